@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building and testing Quorvel need.
+# Idempotent: apt-get runs only when a package is missing.
+# Usage: scripts/install-deps.sh [build|test|desktop]   (default: test)
+set -euo pipefail
+
+build_packages=(
+  cmake ninja-build g++ pkg-config clang-format
+  libboost-dev nlohmann-json3-dev libhpdf-dev libqrcodegencpp-dev
+  librsvg2-dev libcairo2-dev libspdlog-dev libfmt-dev libutf8proc-dev
+  libcups2-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils qpdf zbar-tools curl python3
+  cups cups-client cups-filters printer-driver-cups-pdf
+  clang libclang-rt-14-dev
+)
+
+want=("${build_packages[@]}")
+case "${1:-test}" in
+  build) ;;
+  test) want+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

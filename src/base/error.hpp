@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace base {
+
+// What a caller may need to tell apart; almost every error is kOther.
+enum class ErrorKind { kOther, kNotFound };
+
+// An error value: either "no error" (the default) or a message with a kind.
+// Errors travel as return values; nothing throws across a module boundary.
+class Error {
+ public:
+  Error() = default;
+  static Error Make(std::string message, ErrorKind kind = ErrorKind::kOther);
+
+  // True when this holds an error.
+  explicit operator bool() const { return failed_; }
+  const std::string& message() const { return message_; }
+  ErrorKind kind() const { return kind_; }
+  bool IsNotFound() const { return failed_ && kind_ == ErrorKind::kNotFound; }
+
+  // "context: message", keeping the kind; no error stays no error.
+  Error Wrap(std::string_view context) const;
+
+ private:
+  bool failed_ = false;
+  ErrorKind kind_ = ErrorKind::kOther;
+  std::string message_;
+};
+
+// A value or an error.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(Error error) : state_(std::move(error)) {}
+
+  bool ok() const { return std::holds_alternative<T>(state_); }
+  const T& value() const& { return std::get<T>(state_); }
+  T& value() & { return std::get<T>(state_); }
+  T&& value() && { return std::get<T>(std::move(state_)); }
+  // No error when ok().
+  Error error() const { return ok() ? Error() : std::get<Error>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+}  // namespace base

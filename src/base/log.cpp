@@ -1,0 +1,86 @@
+#include "base/log.hpp"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace base {
+namespace {
+
+constexpr const char* kLinePattern = "%Y/%m/%d %H:%M:%S %v";
+
+std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks) {
+  auto logger = std::make_shared<spdlog::logger>("quorvel", sinks.begin(), sinks.end());
+  logger->set_pattern(kLinePattern);
+  logger->set_level(spdlog::level::info);
+  logger->flush_on(spdlog::level::info);
+  return logger;
+}
+
+struct LogState {
+  std::mutex mu;
+  std::shared_ptr<spdlog::logger> logger =
+      MakeLogger({std::make_shared<spdlog::sinks::stderr_sink_mt>()});
+  std::vector<std::string>* capture = nullptr;
+};
+
+LogState& State() {
+  static LogState* state = new LogState();  // never destroyed: usable until exit
+  return *state;
+}
+
+std::shared_ptr<spdlog::logger> CurrentLogger() {
+  std::lock_guard lock(State().mu);
+  return State().logger;
+}
+
+}  // namespace
+
+void Log(std::string_view message) {
+  {
+    std::lock_guard lock(State().mu);
+    if (State().capture != nullptr) State().capture->emplace_back(message);
+  }
+  CurrentLogger()->info(message);
+}
+
+Error SetLogFile(const std::string& path, bool copy_to_stdout) {
+  std::vector<spdlog::sink_ptr> sinks;
+  try {
+    sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true));
+  } catch (const spdlog::spdlog_ex& e) {
+    return Error::Make(e.what());
+  }
+  if (copy_to_stdout) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
+  auto logger = MakeLogger(std::move(sinks));
+  std::lock_guard lock(State().mu);
+  State().logger = std::move(logger);
+  return Error();
+}
+
+ScopedLogCapture::ScopedLogCapture() {
+  std::lock_guard lock(State().mu);
+  State().capture = new std::vector<std::string>();
+}
+
+ScopedLogCapture::~ScopedLogCapture() {
+  std::lock_guard lock(State().mu);
+  delete State().capture;
+  State().capture = nullptr;
+}
+
+std::vector<std::string> ScopedLogCapture::messages() const {
+  std::lock_guard lock(State().mu);
+  return *State().capture;
+}
+
+bool ScopedLogCapture::Contains(std::string_view message) const {
+  auto all = messages();
+  return std::find(all.begin(), all.end(), message) != all.end();
+}
+
+}  // namespace base

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace base {
+
+// Writes one whole line "YYYY/MM/DD HH:MM:SS message" (local time) to the process
+// log. Safe from any thread: lines from different threads never interleave.
+// Until SetLogFile succeeds, the log goes to standard error.
+void Log(std::string_view message);
+
+template <typename... Args>
+void Logf(fmt::format_string<Args...> format, Args&&... args) {
+  Log(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Makes the log file at `path` (created or truncated) the log's output, followed
+// by standard output when `copy_to_stdout` is set. On error the outputs stay.
+Error SetLogFile(const std::string& path, bool copy_to_stdout);
+
+// Collects the messages (without the date prefix) logged while it lives; for tests.
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture();
+  ~ScopedLogCapture();
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+  std::vector<std::string> messages() const;
+  bool Contains(std::string_view message) const;
+};
+
+}  // namespace base

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "templates/common/value.hpp"
+
+namespace common {
+
+// Reads one request's data object by dotted path ("printData.serie").
+class DataView {
+ public:
+  explicit DataView(const Value& data) : data_(data) {}
+
+  const Value& data() const { return data_; }
+
+  // The value at `path` (each piece a member name, case-sensitive; lists are never
+  // indexed), or Absent() when a member is missing, null, or not inside an object.
+  const Value& valueAt(std::string_view path) const;
+
+  // The default text form of valueAt(path), trimmed; empty for absent and null.
+  std::string textAt(std::string_view path) const;
+
+ private:
+  const Value& data_;
+};
+
+}  // namespace common

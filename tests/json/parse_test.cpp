@@ -1,0 +1,60 @@
+#include "json/parse.hpp"
+
+#include <gtest/gtest.h>
+
+namespace json {
+namespace {
+
+TEST(ParseTest, NumbersAreAlwaysFloats) {
+  auto doc = Parse(R"({"a": 12, "b": -3, "c": 18446744073709551616, "d": 1.5})");
+  ASSERT_TRUE(doc.ok()) << doc.error().message();
+  for (const char* key : {"a", "b", "c", "d"}) {
+    EXPECT_TRUE(doc.value().value[key].is_number_float()) << key;
+  }
+  EXPECT_EQ(doc.value().value["a"].get<double>(), 12.0);
+}
+
+TEST(ParseTest, RejectsWhatIsNotExactlyOneValue) {
+  for (const char* text : {"", "  ", "{} {}", "{\"a\":1", "nul", "{\"a\":1e400}", "[1,]"}) {
+    EXPECT_FALSE(Parse(text).ok()) << text;
+  }
+  EXPECT_TRUE(Parse(" \n{} \t").ok());
+  EXPECT_TRUE(Parse("null").ok());
+}
+
+TEST(ParseTest, InvalidUtf8InTextsBecomesReplacementCharacter) {
+  auto doc = Parse("{\"a\":\"x\xffy\"}");
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ(doc.value().value["a"], "x\uFFFDy");
+  EXPECT_FALSE(Parse("{\"a\":1}\xff").ok());
+}
+
+TEST(ParseTest, RepeatedNamesKeepLastValue) {
+  auto doc = Parse(R"({"a":{"x":1},"a":{"y":2}})");
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ(doc.value().value["a"].dump(), R"({"y":2.0})");
+}
+
+TEST(ParseTest, DeepNestingIsAnErrorNotACrash) {
+  std::string deep(20000, '[');
+  EXPECT_FALSE(Parse(deep + std::string(20000, ']')).ok());
+  std::string fine(500, '[');
+  EXPECT_TRUE(Parse(fine + std::string(500, ']')).ok());
+}
+
+TEST(ParseTest, FindMemberTakesLastCaseInsensitiveMatch) {
+  auto doc = Parse(R"({"Template":"a","template":"b","Template":"c","other":1})");
+  ASSERT_TRUE(doc.ok());
+  const Value* v = FindMember(doc.value(), "template");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(*v, "c");
+  EXPECT_EQ(FindMember(doc.value(), "data"), nullptr);
+
+  auto single = Parse(R"({"DATA":{"k":1}})");
+  ASSERT_TRUE(single.ok());
+  ASSERT_NE(FindMember(single.value(), "data"), nullptr);
+  EXPECT_TRUE(FindMember(single.value(), "data")->is_object());
+}
+
+}  // namespace
+}  // namespace json
