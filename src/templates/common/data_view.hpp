@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ class DataView {
 
   // The default text form of valueAt(path), trimmed; empty for absent and null.
   std::string textAt(std::string_view path) const;
+
+  // "A, else B": the first path whose textAt is not empty (empty text when none).
+  std::string textAtFirst(std::initializer_list<std::string_view> paths) const;
+
+  // The first path whose valueAt is not absent (Absent() when none).
+  const Value& valueAtFirst(std::initializer_list<std::string_view> paths) const;
 
  private:
   const Value& data_;
