@@ -1,0 +1,313 @@
+"""Runs the real quorvel binary for integration tests (Python 3 standard library only).
+
+The binary comes from the environment variable QUORVEL_BIN (CTest sets it) or from
+the first command-line argument. Each Service gets its own temporary directory:
+
+    ROOT/work/     the working directory of the process
+    ROOT/config/   the printer configuration file (printer_config.json)
+    ROOT/log/      the log file (zefran.log)
+    ROOT/output/   ZEFRAN_PDF_OUTPUT_DIR
+
+Typical use:
+
+    with harness.Service(env={"ZEFRAN_PRINTER_NAME": "as_pdf"}) as svc:
+        svc.start()
+        svc.wait_listening()
+        status, headers, body = svc.request("GET", "/healthz")
+        self.assertEqual(svc.stop(), 0)
+        lines = svc.log_messages()
+
+Every wait is bounded; a process still running when the Service is closed is killed.
+"""
+
+import http.client
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+DEFAULT_TIMEOUT = 15.0
+
+# Variables of the service that must never leak in from the caller's environment.
+_SERVICE_VARIABLES = (
+    "ZEFRAN_SKIP_GUI",
+    "ZEFRAN_PRINTER_NAME",
+    "ZEFRAN_PDF_OUTPUT_DIR",
+    "ZEFRAN_SUMATRA_PDF",
+    "ZEFRAN_ADOBE_PDF",
+    "CORS_ALLOW_ORIGINS",
+)
+
+# Desktop sessions are left out unless a test asks for one, so that desktop mode
+# runs headless by default.
+_DESKTOP_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")
+
+_LOG_PREFIX = re.compile(r"^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} ")
+
+# Passed as a value in `env` to remove a variable.
+UNSET = None
+
+
+def binary():
+    """The path of the quorvel binary under test."""
+    path = os.environ.get("QUORVEL_BIN")
+    if not path and len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        path = sys.argv.pop(1)
+    if not path:
+        raise RuntimeError("set QUORVEL_BIN to the quorvel binary")
+    if not os.access(path, os.X_OK):
+        raise RuntimeError(f"quorvel binary not executable: {path}")
+    return path
+
+
+def free_port():
+    """A loopback TCP port that was free a moment ago."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def strip_log_prefix(line):
+    """The message of a log line, without its "YYYY/MM/DD HH:MM:SS " prefix."""
+    return _LOG_PREFIX.sub("", line, count=1)
+
+
+class Service:
+    """One run of the binary with its own port, directories and environment.
+
+    env: variables to set over the base environment (None removes one). The base is
+    the caller's environment without the service's own variables and without any
+    desktop session, plus ZEFRAN_SKIP_GUI=1 (service mode) and
+    ZEFRAN_PDF_OUTPUT_DIR=ROOT/output.
+    args: the whole command line after the program name; when None it is
+    `-addr 127.0.0.1:PORT -printer-config CONFIG -log-file LOG`.
+    extra_args: appended to the default command line.
+    """
+
+    def __init__(self, env=None, args=None, extra_args=(), root=None):
+        self._own_root = root is None
+        self.root = root or tempfile.mkdtemp(prefix="quorvel-it-")
+        self.work_dir = self._dir("work")
+        self.config_dir = self._dir("config")
+        self.log_dir = self._dir("log")
+        self.output_dir = self._dir("output")
+        self.config_path = os.path.join(self.config_dir, "printer_config.json")
+        self.log_path = os.path.join(self.log_dir, "zefran.log")
+        self.port = free_port()
+        self.addr = f"127.0.0.1:{self.port}"
+        self.binary = binary()
+        self.env = self._environment(env or {})
+        if args is None:
+            args = ["-addr", self.addr, "-printer-config", self.config_path,
+                    "-log-file", self.log_path, *extra_args]
+        self.args = list(args)
+        self.process = None
+        self.stdout_path = os.path.join(self.root, "stdout.txt")
+        self.stderr_path = os.path.join(self.root, "stderr.txt")
+
+    # -- lifecycle ---------------------------------------------------------------
+
+    def start(self):
+        """Starts the process; its standard output and error go to files."""
+        if self.process is not None:
+            raise RuntimeError("already started")
+        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+            self.process = subprocess.Popen(
+                [self.binary, *self.args], cwd=self.work_dir, env=self.env,
+                stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        return self
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def wait_listening(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the port accepts a connection. Raises when the process ends
+        first or the time runs out."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError(
+                    f"quorvel exited with {self.process.returncode} before listening\n"
+                    + self.diagnostics())
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                    return
+            except OSError:
+                time.sleep(0.05)
+        raise TimeoutError(f"port {self.port} not open after {timeout}s\n" + self.diagnostics())
+
+    def is_listening(self):
+        """True when the port accepts a connection right now."""
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                return True
+        except OSError:
+            return False
+
+    def send_signal(self, signum=signal.SIGTERM):
+        """Sends a signal to the process by its PID."""
+        os.kill(self.process.pid, signum)
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the process to end by itself and returns its exit status; kills
+        it and raises when the time runs out."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise TimeoutError(f"quorvel still running after {timeout}s\n" + self.diagnostics())
+
+    def stop(self, signum=signal.SIGTERM, timeout=DEFAULT_TIMEOUT):
+        """Sends `signum` (SIGTERM) and returns the exit status (bounded wait)."""
+        if self.process.poll() is None:
+            self.send_signal(signum)
+        return self.wait_exit(timeout)
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait(timeout=DEFAULT_TIMEOUT)
+
+    def close(self):
+        """Kills the process if it still runs and removes the temporary directory."""
+        if self.process is not None:
+            self.kill()
+        if self._own_root:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- what the process left -----------------------------------------------------
+
+    def log_text(self, path=None):
+        """The log file's content ("" when there is none)."""
+        try:
+            with open(path or self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def log_messages(self, path=None):
+        """The log file's lines without their date and time prefix."""
+        return [strip_log_prefix(line) for line in self.log_text(path).splitlines()]
+
+    def wait_for_log(self, message, timeout=DEFAULT_TIMEOUT, path=None):
+        """Waits until a log line's message equals `message` (or matches it, when it is
+        a compiled pattern); returns the messages read. Raises on timeout."""
+        deadline = time.monotonic() + timeout
+        while True:
+            messages = self.log_messages(path)
+            if any(_matches(message, m) for m in messages):
+                return messages
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"log line {message!r} not seen\n" + self.diagnostics())
+            time.sleep(0.05)
+
+    def stdout(self):
+        return _read(self.stdout_path)
+
+    def stderr(self):
+        return _read(self.stderr_path)
+
+    def write_config(self, content, path=None):
+        """Writes the printer configuration file byte for byte."""
+        with open(path or self.config_path, "wb") as f:
+            f.write(content.encode("utf-8") if isinstance(content, str) else content)
+
+    def read_config(self, path=None):
+        """The configuration file's bytes, or None when it does not exist."""
+        try:
+            with open(path or self.config_path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def diagnostics(self):
+        return (f"--- args: {self.args}\n--- log:\n{self.log_text()}"
+                f"--- stdout:\n{self.stdout()}--- stderr:\n{self.stderr()}")
+
+    # -- HTTP ----------------------------------------------------------------------
+
+    def request(self, method, path, body=None, headers=None, timeout=DEFAULT_TIMEOUT):
+        """Sends one HTTP request; returns (status, headers as a list of pairs, body
+        bytes). A str body is sent as UTF-8; a dict or list as JSON."""
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body)
+            headers = {"Content-Type": "application/json", **(headers or {})}
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        try:
+            conn.request(method, path, body=body, headers=headers or {})
+            reply = conn.getresponse()
+            return reply.status, reply.getheaders(), reply.read()
+        finally:
+            conn.close()
+
+    def connect(self, timeout=DEFAULT_TIMEOUT):
+        """A raw TCP connection to the service (for WebSocket or malformed requests)."""
+        return socket.create_connection(("127.0.0.1", self.port), timeout=timeout)
+
+    # -- internals -------------------------------------------------------------------
+
+    def _dir(self, name):
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def _environment(self, overrides):
+        env = {k: v for k, v in os.environ.items()
+               if k not in _SERVICE_VARIABLES and k not in _DESKTOP_VARIABLES}
+        env["ZEFRAN_SKIP_GUI"] = "1"
+        env["ZEFRAN_PDF_OUTPUT_DIR"] = self.output_dir
+        for key, value in overrides.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        return env
+
+
+def run(args, env=None, timeout=DEFAULT_TIMEOUT, root=None):
+    """Runs the binary to its end with `args` (for command lines that exit at once);
+    returns (exit status, stdout text, stderr text). Kills it on timeout and raises."""
+    with Service(env=env, args=args, root=root) as svc:
+        svc.start()
+        status = svc.wait_exit(timeout)
+        return status, svc.stdout(), svc.stderr()
+
+
+def header(headers, name):
+    """The first value of header `name` in a list of pairs, or None."""
+    for key, value in headers:
+        if key.lower() == name.lower():
+            return value
+    return None
+
+
+def _matches(expected, message):
+    if isinstance(expected, re.Pattern):
+        return expected.search(message) is not None
+    return expected == message
+
+
+def _read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
