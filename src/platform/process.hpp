@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace platform {
+
+// The path of the program `name` found on PATH, or empty. A name holding a
+// separator is checked as given. On POSIX the name is looked for exactly as
+// given (an executable regular file); on Windows the PATHEXT extensions (.COM,
+// .EXE, .BAT, .CMD when unset) are tried too, after the name as given when it
+// already has an extension.
+std::string FindExecutable(const std::string& name);
+
+// A started program. Wait for it, or hand it to WaitInBackground; a program never
+// waited for stays a zombie until this process exits (POSIX). Move-only.
+class Process {
+ public:
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+
+  // Waits until the program ends. An error when it ended with a non-zero status
+  // ("exit status 3") or by a signal, or when it was already waited for.
+  base::Error Wait();
+
+ private:
+  friend base::Result<Process> StartProcess(const std::string& program,
+                                            const std::vector<std::string>& args);
+  explicit Process(intptr_t handle) : handle_(handle) {}
+
+  intptr_t handle_;  // process id or HANDLE; kWaited once waited for
+};
+
+// Starts `program` (a path, as FindExecutable returns it) with `args`, each one
+// reaching the program as one argument whatever blanks or quotes it holds. Its
+// standard input is empty; its standard output and error are discarded. An error
+// when the program cannot be started (missing, not executable).
+base::Result<Process> StartProcess(const std::string& program,
+                                   const std::vector<std::string>& args);
+
+// Waits for `process` on a detached thread and ignores how it ended.
+void WaitInBackground(Process process);
+
+// Runs `program` with `args` (as StartProcess does) to its end and stores its
+// standard output and standard error, interleaved as written, in `*output`. An
+// error when it could not be started or ended with a failure ("exit status 1");
+// `*output` holds what was collected either way.
+base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
+                                std::string* output);
+
+}  // namespace platform
