@@ -84,7 +84,8 @@ class OutputFile {
 // `pattern` with its one "*" replaced by a random decimal number ("zefran-*.pdf"),
 // or the number appended when there is no "*". The file is created exclusively
 // (an existing file is never opened; a name clash draws another number) and
-// readable and writable by its owner only. The path is JoinPath(dir, name).
+// readable and writable by its owner only (0600; on Windows the permissions
+// the directory gives new files). The path is JoinPath(dir, name).
 base::Result<OutputFile> CreateExclusive(const std::string& dir, const std::string& pattern);
 
 }  // namespace platform

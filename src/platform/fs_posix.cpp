@@ -1,0 +1,211 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/env.hpp"
+#include "platform/fs.hpp"
+#include "platform/posix_error.hpp"
+
+namespace platform {
+namespace {
+
+constexpr intptr_t kClosed = -1;
+
+// Lexically removes ".", "x/.." and repeated separators; "" becomes ".".
+std::string CleanPath(const std::string& path) {
+  const bool rooted = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!rooted) {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out = rooted ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += '/';
+    out += parts[i];
+  }
+  return out.empty() ? "." : out;
+}
+
+// A random decimal number for temporary names; each thread has its own generator.
+std::string RandomNumber() {
+  thread_local std::mt19937 generator{std::random_device{}()};
+  return std::to_string(generator());
+}
+
+}  // namespace
+
+char PathSeparator() { return '/'; }
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + '/' + name;
+}
+
+std::string DirName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  std::size_t end = path.find_last_not_of('/', slash);
+  if (end == std::string::npos) return "/";
+  return path.substr(0, end + 1);
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+base::Error MakeDirs(const std::string& dir, int mode) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return base::Error();
+    return ErrnoError("mkdir", dir, ENOTDIR);
+  }
+  std::string parent = DirName(dir);
+  if (parent != dir && parent != "." && parent != "/") {
+    if (base::Error err = MakeDirs(parent, mode)) return err;
+  }
+  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) != 0) {
+    int err = errno;
+    // Another thread or process may have created it meanwhile.
+    if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return base::Error();
+    }
+    return ErrnoError("mkdir", dir, err);
+  }
+  return base::Error();
+}
+
+base::Result<bool> Exists(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return ErrnoError("stat", path, errno);
+}
+
+base::Result<std::string> ReadFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrnoError("open", path, errno);
+  std::string content;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return ErrnoError("read", path, err);
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+base::Result<std::string> AbsolutePath(const std::string& path) {
+  if (IsAbsolute(path)) return CleanPath(path);
+  base::Result<std::string> cwd = WorkingDirectory();
+  if (!cwd.ok()) return cwd.error();
+  return CleanPath(JoinPath(cwd.value(), path));
+}
+
+base::Error RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return ErrnoError("remove", path, errno);
+  return base::Error();
+}
+
+base::Error RenameReplace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    return ErrnoError("rename", from + " " + to, errno);
+  }
+  return base::Error();
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)), handle_(other.handle_) {
+  other.handle_ = kClosed;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+    path_ = std::move(other.path_);
+    handle_ = other.handle_;
+    other.handle_ = kClosed;
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+}
+
+base::Error OutputFile::Write(std::string_view data) {
+  if (handle_ == kClosed) return base::Error::Make("write " + path_ + ": file already closed");
+  while (!data.empty()) {
+    ssize_t n = ::write(static_cast<int>(handle_), data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoError("write", path_, errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return base::Error();
+}
+
+base::Error OutputFile::Sync() {
+  if (handle_ == kClosed) return base::Error::Make("sync " + path_ + ": file already closed");
+  if (::fsync(static_cast<int>(handle_)) != 0) return ErrnoError("sync", path_, errno);
+  return base::Error();
+}
+
+base::Error OutputFile::Close() {
+  if (handle_ == kClosed) return base::Error::Make("close " + path_ + ": file already closed");
+  int fd = static_cast<int>(handle_);
+  handle_ = kClosed;
+  // The descriptor is released even when close reports an error; never retry.
+  if (::close(fd) != 0) return ErrnoError("close", path_, errno);
+  return base::Error();
+}
+
+base::Result<OutputFile> CreateExclusive(const std::string& dir, const std::string& pattern) {
+  if (pattern.find('/') != std::string::npos) {
+    return base::Error::Make("pattern contains path separator: " + pattern);
+  }
+  std::size_t star = pattern.rfind('*');
+  std::string prefix = star == std::string::npos ? pattern : pattern.substr(0, star);
+  std::string suffix = star == std::string::npos ? "" : pattern.substr(star + 1);
+  constexpr int kAttempts = 10000;
+  for (int attempt = 0;; ++attempt) {
+    std::string path = JoinPath(dir, prefix + RandomNumber() + suffix);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return OutputFile(path, fd);
+    if (errno != EEXIST || attempt + 1 == kAttempts) return ErrnoError("open", path, errno);
+  }
+}
+
+}  // namespace platform

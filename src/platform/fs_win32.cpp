@@ -1,0 +1,237 @@
+#include <windows.h>
+
+#include <random>
+#include <string>
+
+#include "platform/fs.hpp"
+#include "platform/utf16_win32.hpp"
+
+namespace platform {
+namespace {
+
+const intptr_t kClosed = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
+
+HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Length of the volume prefix: 2 for "C:", the "\\server\share" part of a UNC
+// path, 0 otherwise.
+std::size_t VolumeLength(const std::string& path) {
+  if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') return 2;
+  if (path.size() >= 3 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]) &&
+      !IsPathSeparator(path[2])) {
+    std::size_t server_end = path.find_first_of("\\/", 2);
+    if (server_end == std::string::npos) return path.size();
+    std::size_t share_end = path.find_first_of("\\/", server_end + 1);
+    return share_end == std::string::npos ? path.size() : share_end;
+  }
+  return 0;
+}
+
+std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
+
+// A random decimal number for temporary names. The seed mixes several sources
+// because some C++ runtimes on Windows give a weak random_device.
+std::string RandomNumber() {
+  thread_local std::mt19937 generator = [] {
+    LARGE_INTEGER counter;
+    ::QueryPerformanceCounter(&counter);
+    std::seed_seq seed{std::random_device{}(), static_cast<unsigned>(::GetCurrentProcessId()),
+                       static_cast<unsigned>(::GetCurrentThreadId()),
+                       static_cast<unsigned>(counter.LowPart),
+                       static_cast<unsigned>(counter.HighPart)};
+    return std::mt19937(seed);
+  }();
+  return std::to_string(generator());
+}
+
+bool IsDirectory(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+char PathSeparator() { return '\\'; }
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAbsolute(const std::string& path) {
+  std::size_t volume = VolumeLength(path);
+  if (volume > 2) return true;  // UNC
+  return volume == 2 && path.size() > 2 && IsPathSeparator(path[2]);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (IsPathSeparator(dir.back())) return dir + name;
+  if (VolumeLength(dir) == 2 && dir.size() == 2) return dir + name;  // "C:" + "x": drive-relative
+  return dir + '\\' + name;
+}
+
+std::string DirName(const std::string& path) {
+  std::size_t volume = VolumeLength(path);
+  std::size_t slash = LastSeparator(path);
+  if (slash == std::string::npos || slash < volume) return path.substr(0, volume) + ".";
+  std::size_t end = slash;
+  while (end > volume && IsPathSeparator(path[end - 1])) --end;
+  if (end == volume) return path.substr(0, volume) + "\\";
+  return path.substr(0, end);
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = LastSeparator(path);
+  if (slash != std::string::npos) return path.substr(slash + 1);
+  std::size_t volume = VolumeLength(path);
+  return volume == 2 ? path.substr(2) : path;
+}
+
+base::Error MakeDirs(const std::string& dir, int /*mode*/) {
+  std::wstring wide = Widen(dir);
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return base::Error();
+    return Win32Error("mkdir", dir, ERROR_DIRECTORY);
+  }
+  std::string parent = DirName(dir);
+  if (parent != dir && BaseName(parent) != "." && !parent.empty() &&
+      !IsPathSeparator(parent.back())) {
+    if (base::Error err = MakeDirs(parent, 0)) return err;
+  }
+  if (!::CreateDirectoryW(wide.c_str(), nullptr)) {
+    DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS && IsDirectory(wide)) return base::Error();
+    return Win32Error("mkdir", dir, code);
+  }
+  return base::Error();
+}
+
+base::Result<bool> Exists(const std::string& path) {
+  if (::GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  DWORD code = ::GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) {
+    return false;
+  }
+  return Win32Error("stat", path, code);
+}
+
+base::Result<std::string> ReadFile(const std::string& path) {
+  // Sharing delete access lets a writer rename a new file over this one meanwhile.
+  HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Win32Error("open", path, ::GetLastError());
+  std::string content;
+  char buffer[16384];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      DWORD code = ::GetLastError();
+      ::CloseHandle(file);
+      return Win32Error("read", path, code);
+    }
+    if (n == 0) break;
+    content.append(buffer, n);
+  }
+  ::CloseHandle(file);
+  return content;
+}
+
+base::Result<std::string> AbsolutePath(const std::string& path) {
+  std::wstring wide = Widen(path);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return Win32Error("abs", path, ::GetLastError());
+    if (n < full.size()) {
+      full.resize(n);
+      return Narrow(full);
+    }
+    full.resize(n);
+  }
+}
+
+base::Error RemoveFile(const std::string& path) {
+  if (!::DeleteFileW(Widen(path).c_str())) return Win32Error("remove", path, ::GetLastError());
+  return base::Error();
+}
+
+base::Error RenameReplace(const std::string& from, const std::string& to) {
+  if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Win32Error("rename", from + " " + to, ::GetLastError());
+  }
+  return base::Error();
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)), handle_(other.handle_) {
+  other.handle_ = kClosed;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kClosed) ::CloseHandle(AsHandle(handle_));
+    path_ = std::move(other.path_);
+    handle_ = other.handle_;
+    other.handle_ = kClosed;
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != kClosed) ::CloseHandle(AsHandle(handle_));
+}
+
+base::Error OutputFile::Write(std::string_view data) {
+  if (handle_ == kClosed) return base::Error::Make("write " + path_ + ": file already closed");
+  while (!data.empty()) {
+    DWORD chunk = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
+    DWORD written = 0;
+    if (!::WriteFile(AsHandle(handle_), data.data(), chunk, &written, nullptr)) {
+      return Win32Error("write", path_, ::GetLastError());
+    }
+    data.remove_prefix(written);
+  }
+  return base::Error();
+}
+
+base::Error OutputFile::Sync() {
+  if (handle_ == kClosed) return base::Error::Make("sync " + path_ + ": file already closed");
+  if (!::FlushFileBuffers(AsHandle(handle_))) return Win32Error("sync", path_, ::GetLastError());
+  return base::Error();
+}
+
+base::Error OutputFile::Close() {
+  if (handle_ == kClosed) return base::Error::Make("close " + path_ + ": file already closed");
+  HANDLE file = AsHandle(handle_);
+  handle_ = kClosed;
+  if (!::CloseHandle(file)) return Win32Error("close", path_, ::GetLastError());
+  return base::Error();
+}
+
+// The new file gets the permissions its directory passes on to new files; the
+// user's own temporary and profile directories admit only that user.
+base::Result<OutputFile> CreateExclusive(const std::string& dir, const std::string& pattern) {
+  if (pattern.find_first_of("\\/") != std::string::npos) {
+    return base::Error::Make("pattern contains path separator: " + pattern);
+  }
+  std::size_t star = pattern.rfind('*');
+  std::string prefix = star == std::string::npos ? pattern : pattern.substr(0, star);
+  std::string suffix = star == std::string::npos ? "" : pattern.substr(star + 1);
+  constexpr int kAttempts = 10000;
+  for (int attempt = 0;; ++attempt) {
+    std::string path = JoinPath(dir, prefix + RandomNumber() + suffix);
+    HANDLE file =
+        ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return OutputFile(path, reinterpret_cast<intptr_t>(file));
+    DWORD code = ::GetLastError();
+    const bool clash = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    if (!clash || attempt + 1 == kAttempts) return Win32Error("open", path, code);
+  }
+}
+
+}  // namespace platform

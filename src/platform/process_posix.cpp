@@ -1,0 +1,165 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/env.hpp"
+#include "platform/fs.hpp"
+#include "platform/posix_error.hpp"
+#include "platform/process.hpp"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+constexpr intptr_t kWaited = -1;
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// Redirections for the child: stdin from /dev/null; stdout and stderr to
+// `output_fd`, or to /dev/null when it is negative.
+class ChildFiles {
+ public:
+  explicit ChildFiles(int output_fd) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    if (output_fd < 0) {
+      posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions_, output_fd, 1);
+    }
+    posix_spawn_file_actions_adddup2(&actions_, 1, 2);
+  }
+  ~ChildFiles() { posix_spawn_file_actions_destroy(&actions_); }
+  ChildFiles(const ChildFiles&) = delete;
+  ChildFiles& operator=(const ChildFiles&) = delete;
+
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+// Starts the program; every descriptor of ours is close-on-exec, so the child
+// gets only the three set up by `files`.
+base::Result<pid_t> Spawn(const std::string& program, const std::vector<std::string>& args,
+                          const ChildFiles& files) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int err = ::posix_spawn(&pid, program.c_str(), files.get(), nullptr, argv.data(), environ);
+  if (err != 0) return ErrnoError("start", program, err);
+  return pid;
+}
+
+base::Error WaitPid(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return ErrnoError("wait", "", errno);
+  }
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return base::Error();
+    return base::Error::Make("exit status " + std::to_string(WEXITSTATUS(status)));
+  }
+  if (WIFSIGNALED(status)) {
+    return base::Error::Make(std::string("signal: ") + ::strsignal(WTERMSIG(status)));
+  }
+  return base::Error::Make("wait: unexpected status " + std::to_string(status));
+}
+
+}  // namespace
+
+std::string FindExecutable(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : "";
+  const std::string path = GetEnv("PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    // An empty entry would mean the working directory; programs are never taken
+    // from there.
+    if (!dir.empty()) {
+      std::string candidate = JoinPath(dir, name);
+      if (IsExecutableFile(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+Process::Process(Process&& other) noexcept : handle_(other.handle_) { other.handle_ = kWaited; }
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    handle_ = other.handle_;
+    other.handle_ = kWaited;
+  }
+  return *this;
+}
+
+Process::~Process() = default;
+
+base::Error Process::Wait() {
+  if (handle_ == kWaited) return base::Error::Make("wait: process already waited for");
+  pid_t pid = static_cast<pid_t>(handle_);
+  handle_ = kWaited;
+  return WaitPid(pid);
+}
+
+base::Result<Process> StartProcess(const std::string& program,
+                                   const std::vector<std::string>& args) {
+  ChildFiles files(-1);
+  base::Result<pid_t> pid = Spawn(program, args, files);
+  if (!pid.ok()) return pid.error();
+  return Process(pid.value());
+}
+
+void WaitInBackground(Process process) {
+  std::thread([process = std::move(process)]() mutable { process.Wait(); }).detach();
+}
+
+base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
+                                std::string* output) {
+  output->clear();
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return ErrnoError("pipe", "", errno);
+  base::Result<pid_t> pid = [&] {
+    ChildFiles files(fds[1]);
+    return Spawn(program, args, files);
+  }();
+  ::close(fds[1]);
+  if (!pid.ok()) {
+    ::close(fds[0]);
+    return pid.error();
+  }
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output->append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  return WaitPid(pid.value());
+}
+
+}  // namespace platform

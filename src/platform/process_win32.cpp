@@ -1,0 +1,252 @@
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/env.hpp"
+#include "platform/fs.hpp"
+#include "platform/process.hpp"
+#include "platform/utf16_win32.hpp"
+
+namespace platform {
+namespace {
+
+const intptr_t kWaited = 0;
+
+// Appends `arg` so that CommandLineToArgvW (and the C runtime) read it back as
+// exactly one argument: quoted when it is empty or holds blanks or quotes, with
+// the backslashes before a quote (and before the closing quote) doubled.
+void AppendQuoted(std::wstring* line, const std::wstring& arg) {
+  if (!line->empty()) line->push_back(L' ');
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line->append(arg);
+    return;
+  }
+  line->push_back(L'"');
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      line->append(backslashes * 2 + 1, L'\\');
+    } else {
+      line->append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    line->push_back(c);
+  }
+  line->append(backslashes * 2, L'\\');
+  line->push_back(L'"');
+}
+
+std::wstring CommandLine(const std::string& program, const std::vector<std::string>& args) {
+  std::wstring line;
+  AppendQuoted(&line, Widen(program));
+  for (const std::string& arg : args) AppendQuoted(&line, Widen(arg));
+  return line;
+}
+
+bool IsFile(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::vector<std::string> ExecutableExtensions() {
+  std::vector<std::string> extensions;
+  for (const std::string& ext : Split(Lower(GetEnv("PATHEXT")), ';')) {
+    if (ext.empty()) continue;
+    extensions.push_back(ext[0] == '.' ? ext : "." + ext);
+  }
+  if (extensions.empty()) extensions = {".com", ".exe", ".bat", ".cmd"};
+  return extensions;
+}
+
+// `path` as given when it already has an extension, else with each extension.
+std::string FindWithExtensions(const std::string& path, const std::vector<std::string>& exts) {
+  std::string base = BaseName(path);
+  if (base.find('.') != std::string::npos && IsFile(path)) return path;
+  for (const std::string& ext : exts) {
+    if (IsFile(path + ext)) return path + ext;
+  }
+  return "";
+}
+
+// An inheritable handle on the NUL device, for the child's unused standard files.
+HANDLE OpenNul(DWORD access) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts the program with the given standard handles. Only these handles are
+// inherited, so a long-running child never keeps another call's pipe open.
+base::Result<HANDLE> Spawn(const std::string& program, const std::vector<std::string>& args,
+                           HANDLE input, HANDLE output) {
+  HANDLE inherit[2] = {input, output};
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> storage(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
+    return Win32Error("start", program, ::GetLastError());
+  }
+  if (!::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit,
+                                   sizeof inherit, nullptr, nullptr)) {
+    DWORD code = ::GetLastError();
+    ::DeleteProcThreadAttributeList(attributes);
+    return Win32Error("start", program, code);
+  }
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = input;
+  startup.StartupInfo.hStdOutput = output;
+  startup.StartupInfo.hStdError = output;
+  startup.lpAttributeList = attributes;
+
+  std::wstring application = Widen(program);
+  std::wstring line = CommandLine(program, args);
+  PROCESS_INFORMATION info{};
+  BOOL ok =
+      ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo, &info);
+  DWORD code = ::GetLastError();
+  ::DeleteProcThreadAttributeList(attributes);
+  if (!ok) return Win32Error("start", program, code);
+  ::CloseHandle(info.hThread);
+  return info.hProcess;
+}
+
+base::Error WaitHandle(HANDLE process) {
+  DWORD code = 0;
+  base::Error err;
+  if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(process, &code)) {
+    err = Win32Error("wait", "", ::GetLastError());
+  } else if (code != 0) {
+    err = base::Error::Make("exit status " + std::to_string(code));
+  }
+  ::CloseHandle(process);
+  return err;
+}
+
+}  // namespace
+
+std::string FindExecutable(const std::string& name) {
+  if (name.empty()) return "";
+  const std::vector<std::string> exts = ExecutableExtensions();
+  if (name.find_first_of("\\/:") != std::string::npos) return FindWithExtensions(name, exts);
+  for (std::string dir : Split(GetEnv("PATH"), ';')) {
+    if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') {
+      dir = dir.substr(1, dir.size() - 2);
+    }
+    // An empty entry would mean the working directory; programs are never taken
+    // from there.
+    if (dir.empty()) continue;
+    std::string found = FindWithExtensions(JoinPath(dir, name), exts);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
+Process::Process(Process&& other) noexcept : handle_(other.handle_) { other.handle_ = kWaited; }
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kWaited) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = other.handle_;
+    other.handle_ = kWaited;
+  }
+  return *this;
+}
+
+Process::~Process() {
+  if (handle_ != kWaited) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+base::Error Process::Wait() {
+  if (handle_ == kWaited) return base::Error::Make("wait: process already waited for");
+  HANDLE process = reinterpret_cast<HANDLE>(handle_);
+  handle_ = kWaited;
+  return WaitHandle(process);
+}
+
+base::Result<Process> StartProcess(const std::string& program,
+                                   const std::vector<std::string>& args) {
+  HANDLE input = OpenNul(GENERIC_READ);
+  HANDLE output = OpenNul(GENERIC_WRITE);
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
+    if (output != INVALID_HANDLE_VALUE) ::CloseHandle(output);
+    return Win32Error("open", "NUL", code);
+  }
+  base::Result<HANDLE> process = Spawn(program, args, input, output);
+  ::CloseHandle(input);
+  ::CloseHandle(output);
+  if (!process.ok()) return process.error();
+  return Process(reinterpret_cast<intptr_t>(process.value()));
+}
+
+void WaitInBackground(Process process) {
+  std::thread([process = std::move(process)]() mutable { process.Wait(); }).detach();
+}
+
+base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
+                                std::string* output) {
+  output->clear();
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!::CreatePipe(&read_end, &write_end, &sa, 0)) {
+    return Win32Error("pipe", "", ::GetLastError());
+  }
+  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  HANDLE input = OpenNul(GENERIC_READ);
+  if (input == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    ::CloseHandle(read_end);
+    ::CloseHandle(write_end);
+    return Win32Error("open", "NUL", code);
+  }
+  base::Result<HANDLE> process = Spawn(program, args, input, write_end);
+  ::CloseHandle(input);
+  ::CloseHandle(write_end);
+  if (!process.ok()) {
+    ::CloseHandle(read_end);
+    return process.error();
+  }
+  char buffer[4096];
+  DWORD n = 0;
+  // Ends with ERROR_BROKEN_PIPE once the child (and any child it passed the
+  // handle to) has closed its end.
+  while (::ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    output->append(buffer, n);
+  }
+  ::CloseHandle(read_end);
+  return WaitHandle(process.value());
+}
+
+}  // namespace platform
