@@ -1,0 +1,22 @@
+#include "templates/render.hpp"
+
+#include "base/log.hpp"
+#include "base/unicode.hpp"
+#include "templates/grid_renderer.hpp"
+#include "templates/registry.hpp"
+
+namespace templates {
+
+base::Result<std::string> RenderPDF(const std::string& name, const json::Value& data,
+                                    const printer::PrinterConfig& config) {
+  const TemplateEntry* entry = FindTemplate(base::ToLower(name));
+  if (!entry) return base::Error::Make("unknown template");
+  if (entry->pdf) return entry->pdf(data, config);
+
+  const Blocks blocks = entry->grid(data, config);
+  base::Logf("render pdf template={} blocks={} paper={} grid={}x{}", name, blocks.size(),
+             config.PaperSize, config.GridCols, config.GridRows);
+  return renderBlocksPDF(blocks, config);
+}
+
+}  // namespace templates
