@@ -27,7 +27,9 @@ std::string FormatRUT(const Value& number, const Value& check_digit);
 // The value as a float: "." and "$" and blanks dropped from texts; NaN when unreadable.
 double ToFloat(const Value& v);
 
-// "$ 1.234.567", "UF 1.234,50": Chilean grouping with `decimals` digits after ",".
+// "$ 1.234.567", "UF 1.234,50": Chilean grouping with `decimals` digits after ","
+// (none when negative, at most 4096), rounded as "%.*f" rounds; empty when
+// ToFloat cannot read the value.
 std::string FormatAmountCL(const Value& v, std::string_view symbol, int64_t decimals);
 
 }  // namespace common

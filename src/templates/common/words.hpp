@@ -25,6 +25,8 @@ std::string centenas(int64_t n);
 std::string decenas(int64_t n);
 std::string unidades(int64_t n);
 std::string decenasY(std::string_view tens_word, int64_t units);
+// The words of n ÷ divisor followed by the plural (the singular for one); empty
+// for a count of 0 or less, and for a divisor of 0 or less.
 std::string seccion(int64_t n, int64_t divisor, std::string_view singular, std::string_view plural);
 
 }  // namespace common
