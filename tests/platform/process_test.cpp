@@ -1,0 +1,104 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fs.hpp"
+#include "platform/process.hpp"
+#include "platform/testing.hpp"
+
+namespace platform {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing_support::ReadRecordedRuns;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using testing_support::WriteRecordingScript;
+using testing_support::WriteScript;
+
+TEST(ProcessTest, FindExecutableSearchesPathForTheNameAsGiven) {
+  TempDir first;
+  TempDir second;
+  WriteScript(second / "SumatraPDF.exe", "exit 0\n");
+  WriteFile(first / "SumatraPDF.exe", "not executable");
+  WriteScript(first / "pwsh", "exit 0\n");
+  ScopedEnv path("PATH", ":" + first.path() + ":" + second.path());
+
+  EXPECT_EQ(FindExecutable("SumatraPDF.exe"), second / "SumatraPDF.exe");
+  EXPECT_EQ(FindExecutable("pwsh"), first / "pwsh");
+  EXPECT_EQ(FindExecutable("SumatraPDF"), "");
+  EXPECT_EQ(FindExecutable(second / "SumatraPDF.exe"), second / "SumatraPDF.exe");
+  EXPECT_EQ(FindExecutable(first.path()), "");
+  EXPECT_EQ(FindExecutable(""), "");
+}
+
+TEST(ProcessTest, EachArgumentArrivesAsOneArgument) {
+  TempDir tmp;
+  WriteRecordingScript(tmp / "prog", tmp / "args", 0);
+  const std::vector<std::string> args = {"-print-to", "HP Laser 'A' \"B\"", "", "C:\\x y\\", "ñ"};
+  base::Result<Process> process = StartProcess(tmp / "prog", args);
+  ASSERT_TRUE(process.ok()) << process.error().message();
+  EXPECT_FALSE(process.value().Wait());
+  EXPECT_THAT(ReadRecordedRuns(tmp / "args"), ElementsAre(args));
+  EXPECT_TRUE(process.value().Wait());
+}
+
+TEST(ProcessTest, WaitReportsTheExitStatus) {
+  TempDir tmp;
+  WriteScript(tmp / "fail", "exit 3\n");
+  base::Result<Process> process = StartProcess(tmp / "fail", {});
+  ASSERT_TRUE(process.ok());
+  base::Error err = process.value().Wait();
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "exit status 3");
+}
+
+TEST(ProcessTest, StartFailsForAMissingOrNonExecutableProgram) {
+  TempDir tmp;
+  WriteFile(tmp / "plain", "#!/bin/sh\n");
+  base::Result<Process> missing = StartProcess(tmp / "missing", {});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_THAT(missing.error().message(), HasSubstr(tmp / "missing"));
+  EXPECT_FALSE(StartProcess(tmp / "plain", {}).ok());
+}
+
+TEST(ProcessTest, RunCollectingOutputInterleavesBothStreamsWithEmptyInput) {
+  TempDir tmp;
+  // `cat` would block on a terminal; the empty input ends it at once.
+  WriteScript(tmp / "prog", "echo out1\necho err1 >&2\ncat\necho \"$1\"\nexit 0\n");
+  std::string output;
+  EXPECT_FALSE(RunCollectingOutput(tmp / "prog", {"a b"}, &output));
+  EXPECT_EQ(output, "out1\nerr1\na b\n");
+}
+
+TEST(ProcessTest, RunCollectingOutputKeepsTheOutputOfAFailure) {
+  TempDir tmp;
+  WriteScript(tmp / "prog", "echo 'Get-Printer: access denied' >&2\nexit 1\n");
+  std::string output;
+  base::Error err = RunCollectingOutput(tmp / "prog", {}, &output);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "exit status 1");
+  EXPECT_EQ(output, "Get-Printer: access denied\n");
+
+  EXPECT_TRUE(RunCollectingOutput(tmp / "missing", {}, &output));
+  EXPECT_EQ(output, "");
+}
+
+TEST(ProcessTest, WaitInBackgroundLetsTheProgramFinish) {
+  TempDir tmp;
+  WriteScript(tmp / "prog", "echo done > '" + (tmp / "flag") + "'\n");
+  base::Result<Process> process = StartProcess(tmp / "prog", {});
+  ASSERT_TRUE(process.ok());
+  WaitInBackground(std::move(process).value());
+  for (int i = 0; i < 1000 && testing_support::ReadWholeFile(tmp / "flag").empty(); ++i) {
+    ::usleep(10000);
+  }
+  EXPECT_EQ(testing_support::ReadWholeFile(tmp / "flag"), "done\n");
+}
+
+}  // namespace
+}  // namespace platform
