@@ -1,0 +1,70 @@
+#include "templates/cvencida/cartera_shapes.hpp"
+
+#include <utility>
+
+namespace cvencida {
+namespace {
+
+constexpr int64_t kTitleRow = 2;
+constexpr int64_t kClientRow = 8;
+constexpr int64_t kRightCol = 70;
+constexpr int64_t kBreakdownRow = 8;
+constexpr int64_t kSignatureWidth = 45;
+
+}  // namespace
+
+Sheet::Sheet(const printer::PrinterConfig& config)
+    : left_(config.MarginLeft), top_(config.MarginTop) {}
+
+void Sheet::Put(int64_t col, int64_t row, double size, std::string_view text) {
+  blocks_.push_back({left_ + col, top_ + row, std::string(text), size});
+}
+
+int64_t Sheet::PutLines(int64_t label_col, int64_t value_col, int64_t first_row,
+                        const std::vector<Line>& lines) {
+  int64_t row = first_row;
+  for (const Line& line : lines) {
+    Put(label_col, row, kTextSize, line.label);
+    Put(value_col, row, kTextSize, line.value);
+    row += kLineStep;
+  }
+  return row;
+}
+
+templates::Blocks Sheet::Take() && { return std::move(blocks_); }
+
+void PutTitle(Sheet& sheet, std::string_view title) {
+  sheet.Put(kLeftCol, kTitleRow, kTitleSize, title);
+}
+
+void PutSection(Sheet& sheet, std::string_view heading, int64_t row, int64_t value_col,
+                const std::vector<Line>& lines) {
+  sheet.Put(kLeftCol, row, kHeadingSize, heading);
+  sheet.PutLines(kLeftCol, value_col, row + kLineStep, lines);
+}
+
+void PutClientSection(Sheet& sheet, const common::DataView& data, int64_t value_col) {
+  PutSection(sheet, "Datos del cliente", kClientRow, value_col,
+             {{"Nombre", data.textAt("nombreCliente")},
+              {"Cédula de identidad", data.textAt("cedulaCliente")}});
+}
+
+void PutBreakdown(Sheet& sheet, std::string_view heading, std::string_view symbol,
+                  int64_t amount_col, const std::vector<Line>& lines) {
+  const std::string amount_heading = "Monto (" + std::string(symbol) + ")";
+  sheet.PutLines(kRightCol, amount_col, kBreakdownRow, {{std::string(heading), amount_heading}});
+  sheet.PutLines(kRightCol, amount_col, kBreakdownRow + kLineStep, lines);
+}
+
+void PutSignatureLine(Sheet& sheet, int64_t col, int64_t row) {
+  sheet.Put(col, row, kTextSize, std::string(kSignatureWidth, '_'));
+  sheet.Put(col + 18, row + 3, kTextSize, "Firma cliente");
+}
+
+void PutPaymentBoxesAndSignature(Sheet& sheet, int64_t row) {
+  sheet.Put(kLeftCol, row, kTextSize, kCashBox);
+  sheet.Put(20, row, kTextSize, kDocumentBox);
+  PutSignatureLine(sheet, kLeftCol, row + 9);
+}
+
+}  // namespace cvencida

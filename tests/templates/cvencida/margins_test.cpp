@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cartera_test_support.hpp"
+#include "templates/cvencida/abono_operacion_cartera.hpp"
+#include "templates/cvencida/cupon_plan_pago.hpp"
+#include "templates/cvencida/liquidacion_operacion_cartera.hpp"
+
+namespace cvencida {
+namespace {
+
+using templates::Blocks;
+
+struct Form {
+  const char* example;
+  Blocks (*blocks)(const json::Value&, const printer::PrinterConfig&);
+};
+
+TEST(CarteraMarginsTest, LeftAndTopMarginsShiftEveryBlock) {
+  const std::vector<Form> forms = {
+      {"abono.json", AbonoOperacionCarteraBlocks},
+      {"liquidacion.json", LiquidacionOperacionCarteraBlocks},
+      {"cupon.json", CuponPlanPagoBlocks},
+  };
+  printer::PrinterConfig shifted = FixedConfig();
+  shifted.MarginLeft = 3;
+  shifted.MarginTop = 5;
+  // The right and bottom margins play no part in these forms.
+  shifted.MarginRight = 7;
+  shifted.MarginBottom = 11;
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.example);
+    const json::Value data = ExampleBody(form.example)["data"];
+    Blocks expected = form.blocks(data, FixedConfig());
+    for (auto& b : expected) {
+      b.X += 3;
+      b.Y += 5;
+    }
+    EXPECT_EQ(form.blocks(data, shifted), expected);
+  }
+}
+
+}  // namespace
+}  // namespace cvencida
