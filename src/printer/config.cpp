@@ -1,0 +1,75 @@
+#include "printer/config.hpp"
+
+#include "base/log.hpp"
+#include "base/quote.hpp"
+#include "platform/fs.hpp"
+#include "printer/config_format.hpp"
+
+namespace printer {
+namespace {
+
+// Writes `content` into a new temporary file beside `path`, flushed to disk,
+// then renames it over `path`. Readers see the old file or the new one, never a
+// partial one; on any failure the temporary file is removed.
+base::Error replaceFile(const std::string& path, const std::string& content) {
+  base::Result<platform::OutputFile> created =
+      platform::CreateExclusive(platform::DirName(path), "printer_config_*.json");
+  if (!created.ok()) return created.error();
+  platform::OutputFile temp = std::move(created).value();
+  base::Error err = temp.Write(content);
+  if (!err) err = temp.Sync();
+  if (err) {
+    temp.Close();
+    platform::RemoveFile(temp.path());
+    return err;
+  }
+  if (base::Error close_err = temp.Close()) {
+    platform::RemoveFile(temp.path());
+    return close_err;
+  }
+  if (base::Error rename_err = platform::RenameReplace(temp.path(), path)) {
+    platform::RemoveFile(temp.path());
+    return rename_err;
+  }
+  return base::Error();
+}
+
+}  // namespace
+
+base::Result<PrinterConfig> LoadConfig(const std::string& path) {
+  base::Logf("loading printer config from: {}", path);
+  base::Result<std::string> content = platform::ReadFile(path);
+  if (!content.ok()) return content.error();
+  base::Result<std::string> name = decodePrinterName(content.value());
+  if (!name.ok()) return name.error();
+  base::Logf("loaded printer_name from config: {}", base::Quote(name.value()));
+
+  PrinterConfig config;
+  config.PrinterName = name.value();
+  config.Copies = 1;
+  config.GridCols = 130;
+  config.GridRows = 220;
+  config.PaperSize = "Letter";
+  if (base::Error err = enforceInvariants(&config)) return err;
+  return config;
+}
+
+base::Error SavePrinterName(const std::string& path, const std::string& name) {
+  base::Logf("saving printer_name={} to: {}", base::Quote(name), path);
+  if (base::Error err = replaceFile(path, encodePrinterConfig(name))) return err;
+  base::Logf("successfully saved printer config to: {}", path);
+  return base::Error();
+}
+
+base::Error ensurePrinterConfigFile(const std::string& path) {
+  const std::string dir = platform::DirName(path);
+  if (!dir.empty() && dir != ".") {
+    if (base::Error err = platform::MakeDirs(dir, 0755)) return err;
+  }
+  base::Result<bool> exists = platform::Exists(path);
+  if (!exists.ok()) return exists.error();
+  if (exists.value()) return base::Error();
+  return SavePrinterName(path, "");
+}
+
+}  // namespace printer

@@ -1,0 +1,45 @@
+#include "printer/config_format.hpp"
+
+#include "json/encode.hpp"
+#include "json/parse.hpp"
+
+namespace printer {
+
+base::Result<std::string> decodePrinterName(std::string_view text) {
+  base::Result<json::Document> doc = json::Parse(text);
+  if (!doc.ok()) return doc.error();
+  const json::Value& root = doc.value().value;
+  if (root.is_null()) return std::string();
+  if (!root.is_object()) {
+    return base::Error::Make(std::string("printer config must be a JSON object, not ") +
+                             root.type_name());
+  }
+  const json::Value* member = json::FindMember(doc.value(), "printer_name");
+  if (member == nullptr || member->is_null()) return std::string();
+  if (!member->is_string()) {
+    return base::Error::Make(std::string("printer_name must be a string, not ") +
+                             member->type_name());
+  }
+  return member->get<std::string>();
+}
+
+std::string encodePrinterConfig(std::string_view name) {
+  return "{\n  \"printer_name\": " + json::EncodeString(name) + "\n}\n";
+}
+
+base::Error enforceInvariants(PrinterConfig* config) {
+  if (config->Copies < 1) config->Copies = 1;
+  if (config->MarginLeft < 0 || config->MarginTop < 0 || config->MarginRight < 0 ||
+      config->MarginBottom < 0) {
+    return base::Error::Make("margins must be >= 0");
+  }
+  if (config->MarginLeft + config->MarginRight >= config->GridCols) {
+    return base::Error::Make("left+right margins exceed paper width");
+  }
+  if (config->MarginTop + config->MarginBottom >= config->GridRows) {
+    return base::Error::Make("top+bottom margins exceed paper height");
+  }
+  return base::Error();
+}
+
+}  // namespace printer

@@ -1,0 +1,170 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/log.hpp"
+#include "platform/testing.hpp"
+#include "printer/config.hpp"
+
+namespace printer {
+namespace {
+
+using ::testing::ElementsAre;
+using testing_support::ListDir;
+using testing_support::ReadWholeFile;
+using testing_support::ScopedChdir;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr char kEmptyConfig[] = "{\n  \"printer_name\": \"\"\n}\n";
+
+TEST(ConfigTest, EnsureCreatesDirectoriesAndAnEmptyConfigThatLoadsWithFixedValues) {
+  TempDir tmp;
+  const std::string path = tmp / "a/b/printer_config.json";
+  ASSERT_FALSE(ensurePrinterConfigFile(path));
+  EXPECT_EQ(ReadWholeFile(path), kEmptyConfig);
+  EXPECT_THAT(ListDir(tmp / "a/b"), ElementsAre("printer_config.json"));
+
+  base::Result<PrinterConfig> config = LoadConfig(path);
+  ASSERT_TRUE(config.ok()) << config.error().message();
+  EXPECT_EQ(config.value().PrinterName, "");
+  EXPECT_EQ(config.value().Copies, 1);
+  EXPECT_EQ(config.value().GridCols, 130);
+  EXPECT_EQ(config.value().GridRows, 220);
+  EXPECT_EQ(config.value().PaperSize, "Letter");
+  EXPECT_EQ(config.value().MarginLeft, 0);
+  EXPECT_EQ(config.value().MarginTop, 0);
+  EXPECT_EQ(config.value().MarginRight, 0);
+  EXPECT_EQ(config.value().MarginBottom, 0);
+}
+
+TEST(ConfigTest, EnsureNeverTouchesAnExistingPath) {
+  TempDir tmp;
+  WriteFile(tmp / "cfg.json", "not json at all");
+  ASSERT_FALSE(ensurePrinterConfigFile(tmp / "cfg.json"));
+  EXPECT_EQ(ReadWholeFile(tmp / "cfg.json"), "not json at all");
+
+  std::filesystem::create_directory(tmp / "dir.json");
+  ASSERT_FALSE(ensurePrinterConfigFile(tmp / "dir.json"));
+  base::Result<PrinterConfig> config = LoadConfig(tmp / "dir.json");
+  ASSERT_FALSE(config.ok());
+  EXPECT_FALSE(config.error().IsNotFound());
+}
+
+TEST(ConfigTest, EnsureWithABareFileNameUsesTheWorkingDirectory) {
+  TempDir tmp;
+  ScopedChdir cd(tmp.path());
+  ASSERT_FALSE(ensurePrinterConfigFile("printer_config.json"));
+  EXPECT_THAT(ListDir(tmp.path()), ElementsAre("printer_config.json"));
+  EXPECT_EQ(ReadWholeFile(tmp / "printer_config.json"), kEmptyConfig);
+}
+
+TEST(ConfigTest, EnsureReportsADirectoryThatCannotBeMade) {
+  TempDir tmp;
+  WriteFile(tmp / "file", "x");
+  EXPECT_TRUE(ensurePrinterConfigFile(tmp / "file/sub/printer_config.json"));
+}
+
+TEST(ConfigTest, LoadConfigOfAMissingFileIsNotFound) {
+  TempDir tmp;
+  base::Result<PrinterConfig> config = LoadConfig(tmp / "missing.json");
+  ASSERT_FALSE(config.ok());
+  EXPECT_TRUE(config.error().IsNotFound());
+}
+
+TEST(ConfigTest, LoadConfigRejectsAWrongMemberType) {
+  TempDir tmp;
+  WriteFile(tmp / "cfg.json", R"({"printer_name": 42})");
+  base::Result<PrinterConfig> config = LoadConfig(tmp / "cfg.json");
+  ASSERT_FALSE(config.ok());
+  EXPECT_FALSE(config.error().IsNotFound());
+}
+
+TEST(ConfigTest, SaveRewritesTheWholeFileWithOnlyTheName) {
+  TempDir tmp;
+  const std::string path = tmp / "cfg.json";
+  WriteFile(path, R"({"theme": "dark", "PRINTER_NAME": " Old & <Co> "})");
+  base::Result<PrinterConfig> old = LoadConfig(path);
+  ASSERT_TRUE(old.ok());
+  EXPECT_EQ(old.value().PrinterName, " Old & <Co> ");
+
+  ASSERT_FALSE(SavePrinterName(path, "Ana's \"HP\" & Co"));
+  EXPECT_EQ(ReadWholeFile(path), "{\n  \"printer_name\": \"Ana's \\\"HP\\\" \\u0026 Co\"\n}\n");
+  EXPECT_EQ(LoadConfig(path).value().PrinterName, "Ana's \"HP\" & Co");
+  EXPECT_THAT(ListDir(tmp.path()), ElementsAre("cfg.json"));
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(ConfigTest, SaveIntoAMissingDirectoryFailsAndCreatesNothing) {
+  TempDir tmp;
+  EXPECT_TRUE(SavePrinterName(tmp / "missing/cfg.json", "HP"));
+  EXPECT_TRUE(ListDir(tmp.path()).empty());
+}
+
+TEST(ConfigTest, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {
+  TempDir tmp;
+  // A non-empty directory cannot be replaced by a file.
+  std::filesystem::create_directories(tmp / "cfg.json/keep");
+  EXPECT_TRUE(SavePrinterName(tmp / "cfg.json", "HP"));
+  EXPECT_THAT(ListDir(tmp.path()), ElementsAre("cfg.json"));
+  EXPECT_THAT(ListDir(tmp / "cfg.json"), ElementsAre("keep"));
+}
+
+TEST(ConfigTest, LogsEachStep) {
+  TempDir tmp;
+  const std::string path = tmp / "cfg.json";
+  base::ScopedLogCapture log;
+  ASSERT_FALSE(SavePrinterName(path, "HP \"1\""));
+  ASSERT_TRUE(LoadConfig(path).ok());
+  EXPECT_THAT(log.messages(), ElementsAre("saving printer_name=\"HP \\\"1\\\"\" to: " + path,
+                                          "successfully saved printer config to: " + path,
+                                          "loading printer config from: " + path,
+                                          "loaded printer_name from config: \"HP \\\"1\\\"\""));
+}
+
+// While one thread saves two names in turn, readers always find one of them
+// complete: never a missing, empty or partial file.
+TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileAWriterSaves) {
+  TempDir tmp;
+  const std::string path = tmp / "cfg.json";
+  const std::string first(3000, 'a');
+  const std::string second(5000, 'b');
+  ASSERT_FALSE(SavePrinterName(path, first));
+  base::ScopedLogCapture quiet;
+
+  std::atomic<bool> done = false;
+  std::atomic<int> bad = 0;
+  std::atomic<int> reads = 0;
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      while (!done) {
+        base::Result<PrinterConfig> config = LoadConfig(path);
+        if (!config.ok() ||
+            (config.value().PrinterName != first && config.value().PrinterName != second)) {
+          ++bad;
+        }
+        ++reads;
+      }
+    });
+  }
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_FALSE(SavePrinterName(path, i % 2 == 0 ? second : first));
+  }
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(bad, 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_THAT(ListDir(tmp.path()), ElementsAre("cfg.json"));
+}
+
+}  // namespace
+}  // namespace printer
