@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 #include <hpdf.h>
+// For the page's content stream: text operators are written to it directly,
+// which is several times faster than the library's per-operator calls.
+#include <hpdf_pages.h>
 
 #include <array>
 #include <map>
@@ -10,6 +13,7 @@
 #include "pdf/hpdf_error.hpp"
 #include "pdf/line_breaker.hpp"
 #include "pdf/page_size.hpp"
+#include "pdf/text_ops.hpp"
 
 namespace pdf {
 namespace {
@@ -88,25 +92,37 @@ class Document::Impl {
   void BeginText() {
     if (in_text) return;
     HPDF_Page_BeginText(page);
+    text_ops.Restart();
     in_text = true;
+  }
+
+  // Writes the pending text operators; due before any other page operation.
+  void Flush() {
+    const std::string_view ops = text_ops.pending();
+    if (ops.empty()) return;
+    HPDF_Stream stream = static_cast<HPDF_PageAttr>(page->attr)->stream;
+    HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(ops.data()),
+                      static_cast<HPDF_UINT>(ops.size()));
+    text_ops.Clear();
   }
 
   void EndText() {
     if (!in_text) return;
+    Flush();
     HPDF_Page_EndText(page);
     in_text = false;
   }
 
   // Draws single-byte `bytes` with the baseline's left end at (x, y), top-down.
-  void Draw(double x, double y, const std::string& bytes) {
+  void Draw(double x, double y, std::string_view bytes) {
     BeginText();
     if (face != page_face || size != page_size) {
+      Flush();
       HPDF_Page_SetFontAndSize(page, face->handle, static_cast<HPDF_REAL>(size));
       page_face = face;
       page_size = size;
     }
-    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(height - y),
-                      bytes.c_str());
+    text_ops.Show(x, height - y, bytes);
   }
 
   // A justified line: each blank widened by `extra`, the words drawn one by one.
@@ -120,7 +136,7 @@ class Document::Impl {
         continue;
       }
       const std::size_t end = std::min(bytes.find(' ', i), bytes.size());
-      const std::string word(bytes.substr(i, end - i));
+      const std::string_view word = bytes.substr(i, end - i);
       Draw(x, y, word);
       x += Width(word);
       i = end;
@@ -158,7 +174,7 @@ class Document::Impl {
       if (extra > 0) {
         DrawSpread(x + dx, baseline, bytes, extra);
       } else {
-        Draw(x + dx, baseline, std::string(bytes));
+        Draw(x + dx, baseline, bytes);
       }
     }
     switch (after) {
@@ -195,6 +211,7 @@ class Document::Impl {
 
   // Text state already written to the current page's content.
   bool in_text = false;
+  TextOps text_ops;
   const Face* page_face = nullptr;
   double page_size = 0;
 

@@ -1,0 +1,54 @@
+// One grid page rendered to PDF bytes: the calibration page (14,300 blocks, the
+// heaviest grid document) and an empty page (the writer's fixed cost).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "printer/config.hpp"
+#include "templates/calibration.hpp"
+#include "templates/grid_renderer.hpp"
+
+namespace {
+
+printer::PrinterConfig FixedConfig() {
+  printer::PrinterConfig config;
+  config.Copies = 1;
+  config.GridCols = 130;
+  config.GridRows = 220;
+  config.PaperSize = "Letter";
+  return config;
+}
+
+void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
+                   const printer::PrinterConfig& config) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    base::Result<std::string> pdf = templates::renderBlocksPDF(blocks, config);
+    if (!pdf.ok()) {
+      state.SkipWithError(pdf.error().message().c_str());
+      return;
+    }
+    bytes = pdf.value().size();
+    benchmark::DoNotOptimize(pdf.value().data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_CalibrationPage(benchmark::State& state) {
+  const printer::PrinterConfig config = FixedConfig();
+  RenderOnePage(state, templates::calibrationBlocks(config), config);
+}
+BENCHMARK(BM_CalibrationPage)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyPage(benchmark::State& state) { RenderOnePage(state, {}, FixedConfig()); }
+BENCHMARK(BM_EmptyPage)->Unit(benchmark::kMillisecond);
+
+void BM_CalibrationBlocks(benchmark::State& state) {
+  const printer::PrinterConfig config = FixedConfig();
+  for (auto _ : state) benchmark::DoNotOptimize(templates::calibrationBlocks(config));
+}
+BENCHMARK(BM_CalibrationBlocks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
