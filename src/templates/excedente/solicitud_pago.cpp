@@ -39,11 +39,11 @@ std::string rawText(const Value& object, const char* name) {
   return common::IsAbsent(v) || v.is_null() ? "" : common::DefaultText(v);
 }
 
+// Printed only when both texts are there. The number itself goes to FormatRUT:
+// a RUT sent as a JSON number has its text in exponent form ("1.2345678e+07").
 std::string clientRut(const Value& client) {
-  const std::string rut = text(client, "rutx");
-  const std::string dv = text(client, "dvx");
-  if (rut.empty() || dv.empty()) return "";
-  return common::FormatRUT(Value(rut), Value(dv));
+  if (text(client, "rutx").empty() || text(client, "dvx").empty()) return "";
+  return common::FormatRUT(member(client, "rutx"), member(client, "dvx"));
 }
 
 std::string clientName(const Value& client) {
