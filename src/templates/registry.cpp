@@ -32,6 +32,9 @@
 #include <algorithm>
 
 #include "templates/calibration.hpp"
+#include "templates/cvencida/abono_operacion_cartera.hpp"
+#include "templates/cvencida/cupon_plan_pago.hpp"
+#include "templates/cvencida/liquidacion_operacion_cartera.hpp"
 
 namespace templates {
 namespace {
@@ -42,6 +45,14 @@ Blocks calibrationPage(const json::Value&, const printer::PrinterConfig& config)
 
 const std::vector<TemplateEntry>& Table() {
   static const std::vector<TemplateEntry> table = {
+      {.names = {"abono", "abonooperacioncartera", "abono-operacion-cartera",
+                 "abono_operacion_cartera", "abono_operacion_en_cartera"},
+       .grid = &cvencida::AbonoOperacionCarteraBlocks},
+      {.names = {"liquidacion", "liquidacionoperacioncartera", "liquidacion-operacion-cartera",
+                 "liquidacion_operacion_cartera", "liquidacion_operacion_en_cartera"},
+       .grid = &cvencida::LiquidacionOperacionCarteraBlocks},
+      {.names = {"cupon", "cuponplanpago", "cupon-plan-pago", "cupon_plan_pago"},
+       .grid = &cvencida::CuponPlanPagoBlocks},
       {.names = {"calibrate", "calibracion", "calibration"}, .grid = &calibrationPage},
   };
   return table;

@@ -67,8 +67,7 @@ TEST(AbonoOperacionCarteraTest, EmptyDataGivesTheWholeVoucherWithEmptyValues) {
 }
 
 TEST(AbonoOperacionCarteraTest, ExamplePrintsEveryValueInItsCell) {
-  const Blocks blocks =
-      AbonoOperacionCarteraBlocks(ExampleBody("abono.json")["data"], FixedConfig());
+  const Blocks blocks = AbonoOperacionCarteraBlocks(ExampleData("abono.json"), FixedConfig());
   ASSERT_EQ(blocks.size(), 42u);
   ExpectCells(blocks, {
                           {28, 11, "María José Fuentes Araya"},

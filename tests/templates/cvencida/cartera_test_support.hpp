@@ -1,51 +1,25 @@
 #pragma once
 
+// Block-list checks shared by the tests of the overdue-portfolio forms; fixtures
+// and PDF word positions come from the grid documents' test support.
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <ostream>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "json/parse.hpp"
-#include "printer/config.hpp"
+#include "grid_testing.hpp"
 #include "templates/block.hpp"
-
-namespace templates {
-
-inline void PrintTo(const Block& b, std::ostream* os) {
-  *os << "{" << b.X << ", " << b.Y << ", \"" << b.Text << "\", " << b.FontSize << "}";
-}
-
-}  // namespace templates
 
 namespace cvencida {
 
-// The page every form is laid out on: Letter, 130 by 220 cells, no margins.
-inline printer::PrinterConfig FixedConfig() {
-  printer::PrinterConfig config;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
-  return config;
-}
+using grid_testing::Data;
+using grid_testing::FixedConfig;
 
-inline json::Value Data(std::string_view text) {
-  auto doc = json::Parse(text);
-  EXPECT_TRUE(doc.ok()) << doc.error().message() << " in " << text;
-  return doc.ok() ? doc.value().value : json::Value::object();
-}
-
-// A whole request body from examples/.
-inline json::Value ExampleBody(const std::string& name) {
-  std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return Data(text.str());
+// The "data" member of the request body examples/<name>.
+inline json::Value ExampleData(std::string_view name) {
+  return grid_testing::ExampleRequest(name)["data"];
 }
 
 // The text of the one block at (x, y); "<none>" or "<several>" otherwise.

@@ -59,7 +59,7 @@ TEST(CuponPlanPagoTest, EmptyDataGivesTheWholeCouponWithEmptyValues) {
 }
 
 TEST(CuponPlanPagoTest, ExamplePrintsEveryValueInItsCell) {
-  const Blocks blocks = CuponPlanPagoBlocks(ExampleBody("cupon.json")["data"], FixedConfig());
+  const Blocks blocks = CuponPlanPagoBlocks(ExampleData("cupon.json"), FixedConfig());
   ASSERT_EQ(blocks.size(), 38u);
   ExpectCells(blocks, {
                           {30, 11, "Pedro Ignacio Morales Vidal"},
@@ -142,7 +142,7 @@ TEST(CuponPlanPagoTest, PaymentLineShowsTheFigureWithoutTheSymbol) {
 }
 
 TEST(CuponPlanPagoTest, DecimalsApplyToEveryAmount) {
-  const Blocks blocks = CuponPlanPagoBlocks(ExampleBody("cupon_uf.json")["data"], FixedConfig());
+  const Blocks blocks = CuponPlanPagoBlocks(ExampleData("cupon_uf.json"), FixedConfig());
   ExpectCells(blocks, {
                           {30, 26, "UF 12,35"},
                           {30, 29, "05/03/2024"},

@@ -178,7 +178,7 @@ TEST(LiquidacionOperacionCarteraTest, DecimalsApplyToEveryAmountButTheDiscount) 
 
 TEST(LiquidacionOperacionCarteraTest, ExamplePrintsEveryValueInItsCell) {
   const Blocks blocks =
-      LiquidacionOperacionCarteraBlocks(ExampleBody("liquidacion.json")["data"], FixedConfig());
+      LiquidacionOperacionCarteraBlocks(ExampleData("liquidacion.json"), FixedConfig());
   ASSERT_EQ(blocks.size(), 48u);
   ExpectCells(blocks, {
                           {28, 11, "Constanza Valenzuela Muñoz"},

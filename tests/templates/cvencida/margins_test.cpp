@@ -32,7 +32,7 @@ TEST(CarteraMarginsTest, LeftAndTopMarginsShiftEveryBlock) {
   shifted.MarginBottom = 11;
   for (const Form& form : forms) {
     SCOPED_TRACE(form.example);
-    const json::Value data = ExampleBody(form.example)["data"];
+    const json::Value data = ExampleData(form.example);
     Blocks expected = form.blocks(data, FixedConfig());
     for (auto& b : expected) {
       b.X += 3;
