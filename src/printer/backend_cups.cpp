@@ -1,0 +1,68 @@
+// The printer backend of the Linux build: the CUPS scheduler through libcups.
+// The scheduler is the one libcups finds by itself (CUPS_SERVER, client.conf or
+// the local default).
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "base/quote.hpp"
+#include "platform/env.hpp"
+#include "platform/fs.hpp"
+#include "printer/delivery.hpp"
+#include "printer/discovery.hpp"
+#include "printer/pdf_file.hpp"
+#include "printer/printer_list.hpp"
+
+namespace printer {
+namespace {
+
+// True when the last libcups request failed (rather than found nothing).
+bool lastRequestFailed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+}  // namespace
+
+base::Result<std::vector<std::string>> ListPrinters() {
+  base::Logf("listing printers on {}", "linux");
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    // An instance is a saved set of options for a queue, not a printer of its own.
+    if (dests[i].instance == nullptr) names.emplace_back(dests[i].name);
+  }
+  cupsFreeDests(count, dests);
+  if (count == 0 && lastRequestFailed()) {
+    base::Logf("cups scheduler not reachable, offering as_pdf only: {}", cupsLastErrorString());
+  } else {
+    base::Logf("found {} CUPS printer(s)", names.size());
+  }
+  return withAsPDF(names);
+}
+
+base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
+  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.PrinterName), config.Copies);
+  if (config.PrinterName.empty()) return base::Error::Make("printer_name is not set");
+  base::Result<std::string> path = writeNewPDF(platform::TempDirectory(), pdf);
+  if (!path.ok()) return path.error();
+  base::Log("using CUPS printing backend");
+
+  cups_option_t* options = nullptr;
+  const std::string copies = std::to_string(std::max<int64_t>(config.Copies, 1));
+  const int option_count = cupsAddOption("copies", copies.c_str(), 0, &options);
+  const int job =
+      cupsPrintFile2(CUPS_HTTP_DEFAULT, config.PrinterName.c_str(), path.value().c_str(),
+                     platform::BaseName(path.value()).c_str(), option_count, options);
+  cupsFreeOptions(option_count, options);
+  // The scheduler keeps its own copy of a job it accepted.
+  platform::RemoveFile(path.value());
+  if (job == 0)
+    return base::Error::Make(std::string("cups print failed: ") + cupsLastErrorString());
+  base::Logf("submitted CUPS job {} to {}", job, base::Quote(config.PrinterName));
+  return base::Error();
+}
+
+}  // namespace printer

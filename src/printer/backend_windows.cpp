@@ -1,0 +1,17 @@
+// The printer backend of the Windows build.
+
+#include <chrono>
+
+#include "printer/delivery.hpp"
+#include "printer/discovery.hpp"
+#include "printer/windows_chain.hpp"
+
+namespace printer {
+
+base::Result<std::vector<std::string>> ListPrinters() { return listPrintersOnWindows(); }
+
+base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
+  return printPDFOnWindows(pdf, config, std::chrono::seconds(180));
+}
+
+}  // namespace printer

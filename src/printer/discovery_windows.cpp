@@ -1,0 +1,44 @@
+#include "base/log.hpp"
+#include "base/unicode.hpp"
+#include "platform/process.hpp"
+#include "printer/powershell.hpp"
+#include "printer/printer_list.hpp"
+#include "printer/windows_chain.hpp"
+
+namespace printer {
+
+base::Result<std::vector<std::string>> listPrintersOnWindows() {
+  base::Logf("listing printers on {}", "windows");
+  base::Result<std::vector<std::string>> printers = listPrintersWindows();
+  if (!printers.ok()) return printers.error();
+  return withAsPDF(printers.value());
+}
+
+base::Result<std::vector<std::string>> listPrintersWindows() {
+  base::Log("listing Windows printers via PowerShell Get-Printer");
+  base::Result<std::string> powershell = powerShellPath();
+  if (!powershell.ok()) return powershell.error().Wrap("powershell not found");
+
+  std::string output;
+  base::Error err = platform::RunCollectingOutput(
+      powershell.value(),
+      {"-NoProfile", "-Command", "Get-Printer | Select-Object -ExpandProperty Name"}, &output);
+  if (err) {
+    return base::Error::Make("powershell Get-Printer failed: " + err.message() + ": " +
+                             std::string(base::TrimSpace(output)));
+  }
+
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string_view line = base::TrimSpace(std::string_view(output).substr(start, end - start));
+    if (!line.empty()) names.emplace_back(line);
+    start = end + 1;
+  }
+  base::Logf("found {} Windows printer(s)", names.size());
+  return uniqueNonEmpty(names);
+}
+
+}  // namespace printer

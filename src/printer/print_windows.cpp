@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <thread>
+
+#include "base/log.hpp"
+#include "base/quote.hpp"
+#include "base/unicode.hpp"
+#include "platform/env.hpp"
+#include "platform/fs.hpp"
+#include "platform/process.hpp"
+#include "printer/pdf_file.hpp"
+#include "printer/powershell.hpp"
+#include "printer/windows_chain.hpp"
+
+namespace printer {
+namespace {
+
+bool isAdobeReader(const std::string& program) {
+  return base::ToLower(platform::BaseName(program)).find("acrord32") != std::string::npos;
+}
+
+base::Error printWithSumatra(const std::string& program, const std::string& path,
+                             const PrinterConfig& config) {
+  base::Logf("printPDFWindows: using SumatraPDF: {}", program);
+  // SumatraPDF prints one copy; Copies is not passed on.
+  base::Result<platform::Process> process =
+      platform::StartProcess(program, {"-print-to", config.PrinterName, "-silent", path});
+  if (!process.ok()) return process.error().Wrap("sumatra print failed");
+  platform::WaitInBackground(std::move(process).value());
+  base::Log("printPDFWindows: SumatraPDF print command started");
+  return base::Error();
+}
+
+// One process per copy. Only the last start decides: a failure before a later
+// success is forgotten.
+base::Error printWithAdobe(const std::string& program, const std::string& path,
+                           const PrinterConfig& config) {
+  base::Logf("printPDFWindows: using Adobe: {}", program);
+  const std::vector<std::string> args =
+      isAdobeReader(program)
+          ? std::vector<std::string>{"/n", "/h", "/s", "/t", path, config.PrinterName}
+          : std::vector<std::string>{"/t", path, config.PrinterName};
+  base::Error remembered;
+  for (int64_t attempt = 0; attempt < std::max<int64_t>(config.Copies, 1); ++attempt) {
+    base::Result<platform::Process> process = platform::StartProcess(program, args);
+    if (!process.ok()) {
+      remembered = process.error().Wrap("adobe print failed");
+      continue;
+    }
+    platform::WaitInBackground(std::move(process).value());
+    remembered = base::Error();
+  }
+  if (!remembered) base::Log("printPDFWindows: Adobe print command started");
+  return remembered;
+}
+
+// The shell's PrintTo verb, through PowerShell; one copy.
+base::Error printWithPowerShell(const std::string& path, const PrinterConfig& config) {
+  base::Log("printPDFWindows: falling back to PowerShell PrintTo verb");
+  const std::string printer = escapeSingleQuoted(config.PrinterName);
+  const std::string file = escapeSingleQuoted(path);
+  base::Result<std::string> powershell = powerShellPath();
+  if (!powershell.ok()) return powershell.error().Wrap("powershell not found");
+  const std::string command = "Start-Process -FilePath '" + file +
+                              "' -Verb PrintTo -ArgumentList '" + printer + "' -WindowStyle Hidden";
+  std::string output;
+  if (base::Error err = platform::RunCollectingOutput(
+          powershell.value(), {"-NoProfile", "-Command", command}, &output)) {
+    return base::Error::Make("powershell PrintTo failed: " + err.message() + ": " +
+                             std::string(base::TrimSpace(output)));
+  }
+  base::Log("printPDFWindows: PowerShell PrintTo command started");
+  return base::Error();
+}
+
+}  // namespace
+
+base::Error printPDFWindows(const std::string& path, const PrinterConfig& config) {
+  base::Logf("printPDFWindows: printer={}, copies={}", base::Quote(config.PrinterName),
+             config.Copies);
+  if (config.PrinterName.empty()) return base::Error::Make("printer_name is not set");
+  std::string absolute = path;
+  if (!platform::IsAbsolute(path)) {
+    base::Result<std::string> made = platform::AbsolutePath(path);
+    if (made.ok()) absolute = made.value();
+  }
+
+  if (std::string sumatra = findSumatraPDF(); !sumatra.empty()) {
+    return printWithSumatra(sumatra, absolute, config);
+  }
+  if (std::string adobe = findAdobePDF(); !adobe.empty()) {
+    base::Error err = printWithAdobe(adobe, absolute, config);
+    if (!err) return err;
+    base::Logf("printPDFWindows: Adobe print failed: {}", err.message());
+  }
+  return printWithPowerShell(absolute, config);
+}
+
+base::Error printPDFOnWindows(const std::string& pdf, const PrinterConfig& config,
+                              std::chrono::milliseconds delete_after) {
+  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.PrinterName), config.Copies);
+  base::Result<std::string> path = writeNewPDF(platform::TempDirectory(), pdf);
+  if (!path.ok()) return path.error();
+  base::Log("using Windows PDF printing backend");
+  if (base::Error err = printPDFWindows(path.value(), config)) {
+    platform::RemoveFile(path.value());
+    return err;
+  }
+  // The print program opens the file some time after its start; it gets a few
+  // minutes before the file goes. A failed deletion is of no consequence.
+  std::thread([file = path.value(), delete_after] {
+    std::this_thread::sleep_for(delete_after);
+    platform::RemoveFile(file);
+  }).detach();
+  return base::Error();
+}
+
+}  // namespace printer

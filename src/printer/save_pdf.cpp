@@ -1,0 +1,17 @@
+#include "base/log.hpp"
+#include "printer/delivery.hpp"
+#include "printer/output_dir.hpp"
+#include "printer/pdf_file.hpp"
+
+namespace printer {
+
+base::Result<std::string> SavePDF(const std::string& pdf) {
+  const std::string dir = resolveDefaultOutputDir();
+  base::Logf("saving PDF to directory: {}", dir);
+  base::Result<std::string> path = writeNewPDF(dir, pdf);
+  if (!path.ok()) return path.error();
+  base::Logf("saved PDF to: {}", path.value());
+  return path;
+}
+
+}  // namespace printer

@@ -1,0 +1,39 @@
+#pragma once
+
+// The Windows way of listing and printing: PowerShell's Get-Printer for the list;
+// SumatraPDF, then Adobe Acrobat or Reader, then the shell's PrintTo verb through
+// PowerShell for printing. Compiled on every platform so that it can be tested
+// with fake programs; it is the backend of the Windows build.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "printer/config.hpp"
+
+namespace printer {
+
+// ListPrinters of the Windows build: the Get-Printer names with as_pdf first.
+base::Result<std::vector<std::string>> listPrintersOnWindows();
+
+// The printer names PowerShell's Get-Printer reports, trimmed, in its order,
+// without empty names or repeats.
+base::Result<std::vector<std::string>> listPrintersWindows();
+
+// PrintPDF of the Windows build: writes `pdf` to a temporary file, has
+// printPDFWindows print it, and deletes the file at once after a failure or
+// `delete_after` after a successful start (on a detached thread).
+base::Error printPDFOnWindows(const std::string& pdf, const PrinterConfig& config,
+                              std::chrono::milliseconds delete_after);
+
+// Starts the first available print program for the PDF at `path` on
+// config.PrinterName. No error means a program was started (or PowerShell ran
+// to its end) without reporting a failure.
+base::Error printPDFWindows(const std::string& path, const PrinterConfig& config);
+
+// The SumatraPDF or Adobe program to print with, or empty.
+std::string findSumatraPDF();
+std::string findAdobePDF();
+
+}  // namespace printer
