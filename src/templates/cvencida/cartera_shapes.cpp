@@ -7,7 +7,6 @@ namespace {
 
 constexpr int64_t kTitleRow = 2;
 constexpr int64_t kClientRow = 8;
-constexpr int64_t kRightCol = 70;
 constexpr int64_t kBreakdownRow = 8;
 constexpr int64_t kSignatureWidth = 45;
 

@@ -19,8 +19,9 @@ inline constexpr double kTextSize = 7;
 // Rows from one line of a list to the next.
 inline constexpr int64_t kLineStep = 3;
 
-// The column of the headings and labels of the left half.
+// The columns where the left half and the right half begin.
 inline constexpr int64_t kLeftCol = 2;
+inline constexpr int64_t kRightCol = 70;
 
 inline constexpr std::string_view kCashBox = "[ ] Efectivo";
 inline constexpr std::string_view kDocumentBox = "[ ] Documento";

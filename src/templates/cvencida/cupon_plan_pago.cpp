@@ -14,7 +14,6 @@ namespace cvencida {
 namespace {
 
 constexpr int64_t kValueCol = 30;
-constexpr int64_t kRightCol = 70;
 constexpr int64_t kAmountCol = 104;
 
 std::string RemoveAll(std::string text, std::string_view piece) {
