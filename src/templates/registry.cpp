@@ -35,6 +35,9 @@
 #include "templates/cvencida/abono_operacion_cartera.hpp"
 #include "templates/cvencida/cupon_plan_pago.hpp"
 #include "templates/cvencida/liquidacion_operacion_cartera.hpp"
+#include "templates/dvalorado/boleta_garantia.hpp"
+#include "templates/dvalorado/generic_print.hpp"
+#include "templates/excedente/solicitud_pago.hpp"
 
 namespace templates {
 namespace {
@@ -53,6 +56,13 @@ const std::vector<TemplateEntry>& Table() {
        .grid = &cvencida::LiquidacionOperacionCarteraBlocks},
       {.names = {"cupon", "cuponplanpago", "cupon-plan-pago", "cupon_plan_pago"},
        .grid = &cvencida::CuponPlanPagoBlocks},
+      {.names = {"boletagarantia", "boleta-garantia", "boleta_garantia"},
+       .grid = &dvalorado::BoletaGarantiaBlocks},
+      {.names = {"generic", "genericprint", "generic-print", "generic_print"},
+       .grid = &dvalorado::GenericPrintBlocks},
+      {.names = {"excedentes", "solicitudpago", "solicitud-pago", "solicitud_pago",
+                 "solicitud_pago_excedentes"},
+       .grid = &excedente::SolicitudPagoBlocks},
       {.names = {"calibrate", "calibracion", "calibration"}, .grid = &calibrationPage},
   };
   return table;
