@@ -1,0 +1,75 @@
+#include "templates/cvencida/qr_png.hpp"
+
+#include <cairo.h>
+#include <qrcodegen/qrcodegen.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "templates/cvencida/pagare_png.hpp"
+
+namespace cvencida {
+namespace {
+
+constexpr int kQuietZone = 4;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+struct SurfaceDestroy {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+
+std::vector<qrcodegen::QrSegment> segmentsOf(const std::string& text) {
+  // The segment builder reads a C string; a text holding a NUL goes in whole as bytes.
+  if (text.find('\0') == std::string::npos) {
+    return qrcodegen::QrSegment::makeSegments(text.c_str());
+  }
+  return {qrcodegen::QrSegment::makeBytes(std::vector<uint8_t>(text.begin(), text.end()))};
+}
+
+base::Result<qrcodegen::QrCode> encode(std::string_view text) {
+  try {
+    // The level stays M: no raising it when the data would fit a stronger one.
+    return qrcodegen::QrCode::encodeSegments(
+        segmentsOf(std::string(text)), qrcodegen::QrCode::Ecc::MEDIUM,
+        qrcodegen::QrCode::MIN_VERSION, qrcodegen::QrCode::MAX_VERSION, -1, false);
+  } catch (const std::exception& e) {
+    return base::Error::Make(std::string("qr encoding failed: ") + e.what());
+  }
+}
+
+}  // namespace
+
+base::Result<std::string> qrCodePNG(std::string_view text, int pixels) {
+  if (pixels <= 0) return base::Error::Make("qr encoding failed: empty image");
+  base::Result<qrcodegen::QrCode> qr = encode(text);
+  if (!qr.ok()) return qr.error();
+
+  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels, pixels));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    return base::Error::Make("qr encoding failed: cannot create the image");
+  }
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  int stride = cairo_image_surface_get_stride(surface.get());
+
+  // Each pixel takes the colour of the module under it, so modules stay sharp
+  // even when the image size is not a multiple of the module count.
+  const int modules = qr.value().getSize() + 2 * kQuietZone;
+  for (int py = 0; py < pixels; ++py) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(py) * stride);
+    int my = py * modules / pixels - kQuietZone;
+    for (int px = 0; px < pixels; ++px) {
+      int mx = px * modules / pixels - kQuietZone;
+      row[px] = qr.value().getModule(mx, my) ? kBlack : kWhite;
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return encodeSurfacePNG(surface.get());
+}
+
+}  // namespace cvencida
