@@ -1,0 +1,9 @@
+#include "service/mode.hpp"
+
+#include "platform/env.hpp"
+
+namespace service {
+
+bool isRunningAsService() { return platform::GetEnv("ZEFRAN_SKIP_GUI") == "1"; }
+
+}  // namespace service

@@ -1,0 +1,73 @@
+#include "service/printer_selection.hpp"
+
+#include "base/log.hpp"
+#include "base/quote.hpp"
+#include "base/unicode.hpp"
+#include "printer/config.hpp"
+#include "printer/discovery.hpp"
+#include "service/desktop_instance.hpp"
+
+namespace service {
+namespace {
+
+// Logs why the dialog ended without a choice.
+void LogNoChoice(const desktop::Choice& choice) {
+  switch (choice.outcome) {
+    case desktop::ChoiceOutcome::kCancelled:
+      base::Log("printer selection dialog canceled by user");
+      break;
+    case desktop::ChoiceOutcome::kNotSupported:
+      base::Log("printer selection dialog not supported (headless environment)");
+      break;
+    case desktop::ChoiceOutcome::kFailed:
+    case desktop::ChoiceOutcome::kChosen:
+      base::Logf("printer selection dialog failed: {}", choice.error.message());
+      break;
+  }
+}
+
+}  // namespace
+
+PrinterFacilities PrinterFacilities::System() {
+  return {printer::ListPrinters, printer::SavePrinterName};
+}
+
+void promptPrinterSelection(const std::string& config_path) {
+  promptPrinterSelection(Desktop(), PrinterFacilities::System(), config_path);
+}
+
+void promptPrinterSelection(desktop::Desktop& desktop, const PrinterFacilities& printers,
+                            const std::string& config_path) {
+  base::Log("no printer selected, listing available printers...");
+  base::Result<std::vector<std::string>> listed = printers.list_printers();
+  if (!listed.ok()) {
+    base::Logf("failed to list printers: {}", listed.error().message());
+    return;
+  }
+  const std::vector<std::string>& names = listed.value();
+  if (names.empty()) {
+    base::Log("no printers found");
+    return;
+  }
+  base::Logf("found {} printer(s): {}", names.size(), base::JoinBracketed(names));
+  base::Log("showing printer selection dialog...");
+
+  desktop::Choice choice = desktop.ChooseFromList("Printer Selection", "Select a printer", names);
+  if (choice.outcome != desktop::ChoiceOutcome::kChosen) {
+    LogNoChoice(choice);
+    return;
+  }
+  std::string name(base::TrimSpace(choice.item));
+  if (name.empty()) {
+    base::Log("dialog returned empty selection");
+    return;
+  }
+  base::Logf("dialog returned selection: {}", base::Quote(name));
+  if (base::Error saved = printers.save_printer_name(config_path, name)) {
+    base::Logf("failed to persist printer selection: {}", saved.message());
+    return;
+  }
+  base::Logf("persisted printer selection: {}", name);
+}
+
+}  // namespace service

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace service {
+
+// The version text shown by the tray: the one fixed at build time, trimmed, or
+// "dev" when that is empty.
+std::string getAppVersion();
+
+}  // namespace service
