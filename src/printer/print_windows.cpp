@@ -19,11 +19,11 @@ bool isAdobeReader(const std::string& program) {
 }
 
 base::Error printWithSumatra(const std::string& program, const std::string& path,
-                             const PrinterConfig& config) {
+                             const PrinterConfig& config, const ProgramStarter& start) {
   base::Logf("printPDFWindows: using SumatraPDF: {}", program);
   // SumatraPDF prints one copy; Copies is not passed on.
   base::Result<platform::Process> process =
-      platform::StartProcess(program, {"-print-to", config.PrinterName, "-silent", path});
+      start(program, {"-print-to", config.PrinterName, "-silent", path});
   if (!process.ok()) return process.error().Wrap("sumatra print failed");
   platform::WaitInBackground(std::move(process).value());
   base::Log("printPDFWindows: SumatraPDF print command started");
@@ -33,7 +33,7 @@ base::Error printWithSumatra(const std::string& program, const std::string& path
 // One process per copy. Only the last start decides: a failure before a later
 // success is forgotten.
 base::Error printWithAdobe(const std::string& program, const std::string& path,
-                           const PrinterConfig& config) {
+                           const PrinterConfig& config, const ProgramStarter& start) {
   base::Logf("printPDFWindows: using Adobe: {}", program);
   const std::vector<std::string> args =
       isAdobeReader(program)
@@ -41,7 +41,7 @@ base::Error printWithAdobe(const std::string& program, const std::string& path,
           : std::vector<std::string>{"/t", path, config.PrinterName};
   base::Error remembered;
   for (int64_t attempt = 0; attempt < std::max<int64_t>(config.Copies, 1); ++attempt) {
-    base::Result<platform::Process> process = platform::StartProcess(program, args);
+    base::Result<platform::Process> process = start(program, args);
     if (!process.ok()) {
       remembered = process.error().Wrap("adobe print failed");
       continue;
@@ -74,7 +74,8 @@ base::Error printWithPowerShell(const std::string& path, const PrinterConfig& co
 
 }  // namespace
 
-base::Error printPDFWindows(const std::string& path, const PrinterConfig& config) {
+base::Error printPDFWindows(const std::string& path, const PrinterConfig& config,
+                            const ProgramStarter& start) {
   base::Logf("printPDFWindows: printer={}, copies={}", base::Quote(config.PrinterName),
              config.Copies);
   if (config.PrinterName.empty()) return base::Error::Make("printer_name is not set");
@@ -85,10 +86,10 @@ base::Error printPDFWindows(const std::string& path, const PrinterConfig& config
   }
 
   if (std::string sumatra = findSumatraPDF(); !sumatra.empty()) {
-    return printWithSumatra(sumatra, absolute, config);
+    return printWithSumatra(sumatra, absolute, config, start);
   }
   if (std::string adobe = findAdobePDF(); !adobe.empty()) {
-    base::Error err = printWithAdobe(adobe, absolute, config);
+    base::Error err = printWithAdobe(adobe, absolute, config, start);
     if (!err) return err;
     base::Logf("printPDFWindows: Adobe print failed: {}", err.message());
   }

@@ -6,10 +6,12 @@
 // with fake programs; it is the backend of the Windows build.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/error.hpp"
+#include "platform/process.hpp"
 #include "printer/config.hpp"
 
 namespace printer {
@@ -27,10 +29,15 @@ base::Result<std::vector<std::string>> listPrintersWindows();
 base::Error printPDFOnWindows(const std::string& pdf, const PrinterConfig& config,
                               std::chrono::milliseconds delete_after);
 
+// Starts a print program; tests pass their own to make a particular start fail.
+using ProgramStarter = std::function<base::Result<platform::Process>(
+    const std::string& program, const std::vector<std::string>& args)>;
+
 // Starts the first available print program for the PDF at `path` on
 // config.PrinterName. No error means a program was started (or PowerShell ran
 // to its end) without reporting a failure.
-base::Error printPDFWindows(const std::string& path, const PrinterConfig& config);
+base::Error printPDFWindows(const std::string& path, const PrinterConfig& config,
+                            const ProgramStarter& start = platform::StartProcess);
 
 // The SumatraPDF or Adobe program to print with, or empty.
 std::string findSumatraPDF();

@@ -1,0 +1,306 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "platform/fs.hpp"
+#include "printer/delivery.hpp"
+#include "printer/fake_windows.hpp"
+#include "printer/windows_chain.hpp"
+
+namespace printer {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::SizeIs;
+using testing_support::ReadWholeFile;
+using testing_support::ScopedChdir;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+using Args = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+constexpr char kPDF[] = "%PDF-1.4\n%fake\n";
+// Long enough that no test sees the delayed deletion unless it waits for it.
+constexpr auto kNever = std::chrono::hours(1);
+
+PrinterConfig Config(const std::string& name, int64_t copies = 1) {
+  PrinterConfig config;
+  config.PrinterName = name;
+  config.Copies = copies;
+  return config;
+}
+
+class DeliveryTest : public FakeWindowsTest {
+ protected:
+  // The one temporary PDF in the spool directory.
+  std::string SpooledPDF() {
+    std::vector<std::string> files = SpoolFiles();
+    return files.size() == 1 ? spool_ + "/" + files[0] : "";
+  }
+};
+
+TEST_F(DeliveryTest, SumatraGetsTheAbsolutePathOfTheTemporaryFile) {
+  AddProgram("SumatraPDF.exe");
+  ScopedChdir cd(work_.path());
+  ScopedEnv tmpdir("TMPDIR", "spool");
+  base::ScopedLogCapture log;
+  ASSERT_FALSE(printPDFOnWindows(kPDF, Config("Office 'HP' \"2\"", 3), kNever));
+
+  const std::string file = SpooledPDF();
+  ASSERT_THAT(file, MatchesRegex(".*/spool/zefran-[0-9]+\\.pdf"));
+  EXPECT_EQ(ReadWholeFile(file), kPDF);
+  const std::string absolute =
+      std::filesystem::current_path().string() + "/spool/" + platform::BaseName(file);
+  EXPECT_THAT(WaitForRuns(1),
+              ElementsAre(Args{"-print-to", "Office 'HP' \"2\"", "-silent", absolute}));
+  EXPECT_THAT(log.messages(),
+              ElementsAre("printing PDF: printer=\"Office 'HP' \\\"2\\\"\", copies=3",
+                          "using Windows PDF printing backend",
+                          "printPDFWindows: printer=\"Office 'HP' \\\"2\\\"\", copies=3",
+                          "printPDFWindows: using SumatraPDF: " + bin_ / "SumatraPDF.exe",
+                          "printPDFWindows: SumatraPDF print command started"));
+}
+
+TEST_F(DeliveryTest, SumatraFromTheEnvironmentWhenItExists) {
+  AddProgram("SumatraPDF.exe");
+  const std::string own = work_ / "Sumatra Portable.exe";
+  testing_support::WriteRecordingScript(own, runs_, 0);
+  {
+    ScopedEnv sumatra("ZEFRAN_SUMATRA_PDF", " " + own + " ");
+    EXPECT_EQ(findSumatraPDF(), own);
+  }
+  ScopedEnv sumatra("ZEFRAN_SUMATRA_PDF", work_ / "missing.exe");
+  EXPECT_EQ(findSumatraPDF(), bin_ / "SumatraPDF.exe");
+}
+
+TEST_F(DeliveryTest, ASumatraThatCannotStartFailsWithoutTryingOthers) {
+  const std::string broken = work_ / "SumatraPDF.exe";
+  WriteFile(broken, "not a program");
+  ScopedEnv sumatra("ZEFRAN_SUMATRA_PDF", broken);
+  AddProgram("AcroRd32.exe");
+  AddProgram("powershell");
+  base::Error err = printPDFOnWindows(kPDF, Config("HP"), kNever);
+  ASSERT_TRUE(err);
+  EXPECT_THAT(err.message(), MatchesRegex("sumatra print failed: .*SumatraPDF\\.exe.*"));
+  EXPECT_THAT(Runs(), IsEmpty());
+  EXPECT_THAT(SpoolFiles(), IsEmpty());
+}
+
+TEST_F(DeliveryTest, AdobeArgumentsForReaderAndAcrobatOnePerCopy) {
+  struct Case {
+    std::string program;
+    int64_t copies;
+    Args args;
+  };
+  const std::string pdf = spool_ + "/doc.pdf";
+  const Case cases[] = {
+      {"Acrobat.exe", 1, {"/t", pdf, "Office HP"}},
+      {"AcroRd32.exe", 1, {"/n", "/h", "/s", "/t", pdf, "Office HP"}},
+      {"ACRORD32.EXE", 2, {"/n", "/h", "/s", "/t", pdf, "Office HP"}},
+      {"Acrobat.exe", 0, {"/t", pdf, "Office HP"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(runs_);
+    ScopedEnv adobe("ZEFRAN_ADOBE_PDF", AddProgram(c.program));
+    base::ScopedLogCapture log;
+    ASSERT_FALSE(printPDFWindows(pdf, Config("Office HP", c.copies)));
+    const std::size_t expected = c.copies < 1 ? 1 : static_cast<std::size_t>(c.copies);
+    EXPECT_EQ(WaitForRuns(expected), std::vector<Args>(expected, c.args)) << c.program;
+    EXPECT_TRUE(log.Contains("printPDFWindows: using Adobe: " + bin_ / c.program));
+    EXPECT_TRUE(log.Contains("printPDFWindows: Adobe print command started"));
+  }
+}
+
+TEST_F(DeliveryTest, ReaderOnPathComesBeforeAcrobat) {
+  AddProgram("Acrobat.exe");
+  EXPECT_EQ(findAdobePDF(), bin_ / "Acrobat.exe");
+  AddProgram("AcroRd32.exe");
+  EXPECT_EQ(findAdobePDF(), bin_ / "AcroRd32.exe");
+  ScopedEnv adobe("ZEFRAN_ADOBE_PDF", work_ / "missing.exe");
+  EXPECT_EQ(findAdobePDF(), bin_ / "AcroRd32.exe");
+}
+
+// Makes the starts whose numbers (from 1) are listed fail, and passes the
+// others to the real start.
+ProgramStarter FailingStarts(std::vector<int> failing) {
+  auto count = std::make_shared<int>(0);
+  return [failing, count](const std::string& program,
+                          const Args& args) -> base::Result<platform::Process> {
+    ++*count;
+    if (std::find(failing.begin(), failing.end(), *count) != failing.end()) {
+      return base::Error::Make("start " + program + ": simulated failure");
+    }
+    return platform::StartProcess(program, args);
+  };
+}
+
+TEST_F(DeliveryTest, AdobeWithAFailedFirstCopyStillCountsAsStarted) {
+  AddProgram("Acrobat.exe");
+  AddProgram("powershell");
+  base::ScopedLogCapture log;
+  EXPECT_FALSE(printPDFWindows("/spool/doc.pdf", Config("HP", 2), FailingStarts({1})));
+  EXPECT_THAT(WaitForRuns(1), ElementsAre(Args{"/t", "/spool/doc.pdf", "HP"}));
+  EXPECT_TRUE(log.Contains("printPDFWindows: Adobe print command started"));
+}
+
+TEST_F(DeliveryTest, AdobeWithAFailedLastCopyFallsBackToPowerShell) {
+  AddProgram("Acrobat.exe");
+  AddProgram("powershell");
+  base::ScopedLogCapture log;
+  EXPECT_FALSE(printPDFWindows("/spool/doc.pdf", Config("HP", 2), FailingStarts({2})));
+  std::vector<Args> runs = WaitForRuns(2);
+  ASSERT_THAT(runs, SizeIs(2));
+  EXPECT_THAT(runs, ::testing::Contains(Args{"/t", "/spool/doc.pdf", "HP"}));
+  EXPECT_THAT(runs, ::testing::Contains(
+                        Args{"-NoProfile", "-Command",
+                             "Start-Process -FilePath '/spool/doc.pdf' -Verb PrintTo -ArgumentList "
+                             "'HP' -WindowStyle Hidden"}));
+  EXPECT_TRUE(log.Contains("printPDFWindows: Adobe print failed: adobe print failed: start " +
+                           bin_ / "Acrobat.exe" + ": simulated failure"));
+  EXPECT_TRUE(log.Contains("printPDFWindows: falling back to PowerShell PrintTo verb"));
+  EXPECT_TRUE(log.Contains("printPDFWindows: PowerShell PrintTo command started"));
+}
+
+TEST_F(DeliveryTest, PowerShellGetsEveryKindOfQuoteDoubled) {
+  AddProgram("powershell");
+  const std::string dir = work_ / "it's ‘mine’";
+  std::filesystem::create_directory(dir);
+  ScopedEnv tmpdir("TMPDIR", dir);
+  const std::string name = "Ana’s ‘HP’ ‚x‛ 'q' \"d\" $(calc)";
+  ASSERT_FALSE(printPDFOnWindows(kPDF, Config(name, 2), kNever));
+
+  std::vector<std::string> files = testing_support::ListDir(dir);
+  ASSERT_THAT(files, SizeIs(1));
+  const std::string quoted_dir = work_ / "it''s ‘‘mine’’";
+  EXPECT_THAT(Runs(), ElementsAre(Args{
+                          "-NoProfile", "-Command",
+                          "Start-Process -FilePath '" + quoted_dir + "/" + files[0] +
+                              "' -Verb PrintTo -ArgumentList "
+                              "'Ana’’s ‘‘HP’’ ‚‚x‛‛ ''q'' \"d\" $(calc)' -WindowStyle Hidden"}));
+}
+
+TEST_F(DeliveryTest, PowerShellFailureCarriesItsOutputAndDeletesTheFile) {
+  AddProgram("powershell", 1, "echo 'Start-Process : no PrintTo verb' >&2; echo");
+  base::Error err = printPDFOnWindows(kPDF, Config("HP"), kNever);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(),
+            "powershell PrintTo failed: exit status 1: Start-Process : no PrintTo verb");
+  EXPECT_THAT(SpoolFiles(), IsEmpty());
+}
+
+TEST_F(DeliveryTest, NothingToPrintWithDeletesTheFile) {
+  base::Error err = printPDFOnWindows(kPDF, Config("HP"), kNever);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "powershell not found: powershell executable not found");
+  EXPECT_THAT(SpoolFiles(), IsEmpty());
+}
+
+TEST_F(DeliveryTest, AnEmptyPrinterNameStartsNothing) {
+  AddProgram("SumatraPDF.exe");
+  base::Error err = printPDFOnWindows(kPDF, Config(""), kNever);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "printer_name is not set");
+  EXPECT_THAT(SpoolFiles(), IsEmpty());
+  EXPECT_THAT(Runs(), IsEmpty());
+
+  ASSERT_FALSE(printPDFOnWindows(kPDF, Config(" "), kNever));
+  EXPECT_THAT(WaitForRuns(1), SizeIs(1));
+}
+
+TEST_F(DeliveryTest, TheTemporaryFileGoesAfterTheDelay) {
+  AddProgram("SumatraPDF.exe");
+  ASSERT_FALSE(printPDFOnWindows(kPDF, Config("HP"), 50ms));
+  for (int i = 0; i < 1000 && !SpoolFiles().empty(); ++i) ::usleep(10000);
+  EXPECT_THAT(SpoolFiles(), IsEmpty());
+  EXPECT_THAT(WaitForRuns(1), SizeIs(1));
+}
+
+TEST_F(DeliveryTest, AMissingTemporaryDirectoryStartsNothing) {
+  AddProgram("SumatraPDF.exe");
+  ScopedEnv tmpdir("TMPDIR", work_ / "missing");
+  EXPECT_TRUE(printPDFOnWindows(kPDF, Config("HP"), kNever));
+  EXPECT_THAT(Runs(), IsEmpty());
+}
+
+class SavePDFTest : public ::testing::Test {
+ protected:
+  TempDir tmp_;
+};
+
+TEST_F(SavePDFTest, SavesIntoTheTrimmedOutputDirectory) {
+  const std::string dir = tmp_ / "out dir";
+  std::filesystem::create_directory(dir);
+  ScopedEnv output("ZEFRAN_PDF_OUTPUT_DIR", "  " + dir + "\t");
+  base::ScopedLogCapture log;
+  base::Result<std::string> path = SavePDF(kPDF);
+  ASSERT_TRUE(path.ok()) << path.error().message();
+  EXPECT_THAT(path.value(), MatchesRegex(dir + "/zefran-[0-9]+\\.pdf"));
+  EXPECT_EQ(ReadWholeFile(path.value()), kPDF);
+  EXPECT_THAT(log.messages(),
+              ElementsAre("saving PDF to directory: " + dir, "saved PDF to: " + path.value()));
+}
+
+TEST_F(SavePDFTest, SavesIntoTheWorkingDirectoryOrARelativeOne) {
+  ScopedChdir cd(tmp_.path());
+  {
+    ScopedEnv output("ZEFRAN_PDF_OUTPUT_DIR", std::nullopt);
+    base::Result<std::string> path = SavePDF(kPDF);
+    ASSERT_TRUE(path.ok());
+    EXPECT_EQ(platform::DirName(path.value()), std::filesystem::current_path().string());
+  }
+  std::filesystem::create_directory("rel");
+  ScopedEnv output("ZEFRAN_PDF_OUTPUT_DIR", "rel/");
+  base::Result<std::string> path = SavePDF(kPDF);
+  ASSERT_TRUE(path.ok());
+  EXPECT_THAT(path.value(), MatchesRegex("rel/zefran-[0-9]+\\.pdf"));
+}
+
+TEST_F(SavePDFTest, AMissingOutputDirectoryIsAnError) {
+  ScopedEnv output("ZEFRAN_PDF_OUTPUT_DIR", tmp_ / "missing");
+  EXPECT_FALSE(SavePDF(kPDF).ok());
+  EXPECT_THAT(testing_support::ListDir(tmp_.path()), IsEmpty());
+}
+
+TEST_F(SavePDFTest, AReadOnlyOutputDirectoryIsAnError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  const std::string dir = tmp_ / "ro";
+  std::filesystem::create_directory(dir);
+  std::filesystem::permissions(
+      dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  ScopedEnv output("ZEFRAN_PDF_OUTPUT_DIR", dir);
+  EXPECT_FALSE(SavePDF(kPDF).ok());
+  EXPECT_THAT(testing_support::ListDir(dir), IsEmpty());
+}
+
+// A file size limit makes the write fail half-way: the partial file must go.
+TEST_F(SavePDFTest, AFailedWriteLeavesNothingBehind) {
+  ScopedEnv output("ZEFRAN_PDF_OUTPUT_DIR", tmp_.path());
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  base::Result<std::string> path = SavePDF(std::string(100000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(path.ok());
+  EXPECT_THAT(path.error().message(), HasSubstr("zefran-"));
+  EXPECT_THAT(testing_support::ListDir(tmp_.path()), IsEmpty());
+}
+
+}  // namespace
+}  // namespace printer
