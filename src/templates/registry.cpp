@@ -35,6 +35,7 @@
 #include "templates/cvencida/abono_operacion_cartera.hpp"
 #include "templates/cvencida/cupon_plan_pago.hpp"
 #include "templates/cvencida/liquidacion_operacion_cartera.hpp"
+#include "templates/cvencida/pagare_pdf.hpp"
 #include "templates/dvalorado/boleta_garantia.hpp"
 #include "templates/dvalorado/generic_print.hpp"
 #include "templates/excedente/solicitud_pago.hpp"
@@ -56,6 +57,8 @@ const std::vector<TemplateEntry>& Table() {
        .grid = &cvencida::LiquidacionOperacionCarteraBlocks},
       {.names = {"cupon", "cuponplanpago", "cupon-plan-pago", "cupon_plan_pago"},
        .grid = &cvencida::CuponPlanPagoBlocks},
+      {.names = {"pagare", "pagaré", "pagare_cuotas", "pagare-en-cuotas", "pagare_en_cuotas"},
+       .pdf = &cvencida::RenderPagarePDF},
       {.names = {"boletagarantia", "boleta-garantia", "boleta_garantia"},
        .grid = &dvalorado::BoletaGarantiaBlocks},
       {.names = {"generic", "genericprint", "generic-print", "generic_print"},
