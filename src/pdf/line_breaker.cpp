@@ -49,7 +49,8 @@ std::vector<BrokenLine> BreakLines(std::string_view text, double max_width,
       restart(blank + 1);
     }
   }
-  take(i, 0, 0);
+  // The last line, unless a character too wide for any line ended the text.
+  if (start < text.size() || lines.empty() || text.back() == '\n') take(i, 0, 0);
   return lines;
 }
 
