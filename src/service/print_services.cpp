@@ -1,0 +1,31 @@
+#include <utility>
+
+#include "platform/env.hpp"
+#include "printer/config.hpp"
+#include "printer/delivery.hpp"
+#include "printer/discovery.hpp"
+#include "service/notify.hpp"
+#include "service/print_endpoint.hpp"
+#include "templates/render.hpp"
+
+namespace service {
+
+PrintServices PrintServices::System() {
+  return PrintServices{
+      .ensure_config_file = printer::ensurePrinterConfigFile,
+      .load_config = printer::LoadConfig,
+      .printer_override = [] { return platform::GetEnv("ZEFRAN_PRINTER_NAME"); },
+      .list_printers = printer::ListPrinters,
+      .render_pdf = templates::RenderPDF,
+      .save_pdf = printer::SavePDF,
+      .notify_printing = [](const std::string& name) { notifyPrinting(name); },
+      .print_pdf = printer::PrintPDF,
+  };
+}
+
+std::shared_ptr<Handler> printHandler(std::string config_path,
+                                      std::shared_ptr<const AllowedOrigins> origins) {
+  return printHandler(std::move(config_path), std::move(origins), PrintServices::System());
+}
+
+}  // namespace service

@@ -1,0 +1,21 @@
+#include "service/service_handler.hpp"
+
+#include "service/cors.hpp"
+#include "service/health.hpp"
+#include "service/pcname.hpp"
+#include "service/print_endpoint.hpp"
+#include "service/router.hpp"
+
+namespace service {
+
+std::shared_ptr<Handler> MakeServiceHandler(const std::string& config_path,
+                                            const std::vector<std::string>& cors_list) {
+  auto origins = std::make_shared<const AllowedOrigins>(cors_list);
+  auto router = std::make_shared<Router>();
+  router->Handle("/pcname", wsHandler(origins));
+  router->Handle("/healthz", healthHandler());
+  router->Handle("/print", printHandler(config_path, origins));
+  return corsMiddleware(origins, router);
+}
+
+}  // namespace service
