@@ -1,0 +1,85 @@
+// Quorvel: the print service's start-up sequence, step by step.
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "platform/env.hpp"
+#include "service/cors.hpp"
+#include "service/http_server.hpp"
+#include "service/logging.hpp"
+#include "service/mode.hpp"
+#include "service/service_handler.hpp"
+#include "service/startup.hpp"
+#include "service/startup_error.hpp"
+#include "service/tray.hpp"
+
+namespace {
+
+// A failure to serve ends the whole process at once, from whichever thread
+// serves.
+[[noreturn]] void ExitAfterServeFailure(const base::Error& error) {
+  service::reportServeFailure(error);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // 1. Command line (the usage goes to standard error).
+  service::CommandLine options;
+  int early_exit = service::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                             &options, std::cerr);
+  if (early_exit >= 0) return early_exit;
+
+  // 2. Mode: service (headless) or desktop.
+  const bool service_mode = service::isRunningAsService();
+
+  // 3. Log file; the log stays on standard error when it cannot be opened.
+  if (base::Error err = service::setupLogging(options.log_file, !service_mode)) {
+    service::showStartupError("failed to setup logging", err);
+  }
+
+  // 4. Start-up marker.
+  base::Logf("startup marker: quorvel launch begin pid={} service_mode={}", platform::ProcessId(),
+             service_mode ? "true" : "false");
+
+  // 5. The configuration path for the rest of the process life.
+  const std::string config_path = service::resolveConfigPath(options.printer_config);
+  base::Logf("printer config path: {}", config_path);
+
+  // 6-8. Configuration file and printer decision (maybe the selection dialog).
+  service::preparePrinterConfig(config_path, service_mode);
+
+  // 9-10. Routes behind the CORS layer.
+  std::vector<std::string> origins =
+      service::corsOriginList(platform::GetEnv("CORS_ALLOW_ORIGINS"));
+  std::shared_ptr<service::Handler> handler = service::MakeServiceHandler(config_path, origins);
+
+  // 11. The server; nothing listens yet.
+  service::HttpServer server(options.addr, handler);
+
+  // 12. The first interrupt or termination signal closes the server.
+  service::ShutdownWatcher shutdown([&server] { server.Close(); });
+
+  // 13. Where to reach the service.
+  base::Logf("websocket zefran listening on http://127.0.0.1{} (ws endpoint: /pcname)",
+             options.addr);
+
+  // 14. Serve: on this thread in service mode; beside the tray in desktop mode.
+  if (service_mode) {
+    if (base::Error err = server.ListenAndServe()) {
+      service::reportServeFailure(err);
+      return 1;
+    }
+    return 0;
+  }
+  service::BackgroundServer serving(server, ExitAfterServeFailure);
+  service::runTray(config_path, serving);
+  return 0;
+}

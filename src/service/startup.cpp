@@ -1,0 +1,128 @@
+#include "service/startup.hpp"
+
+#include <utility>
+
+#include "base/log.hpp"
+#include "base/quote.hpp"
+#include "base/unicode.hpp"
+#include "platform/env.hpp"
+#include "platform/fs.hpp"
+#include "platform/signals.hpp"
+#include "service/flags.hpp"
+#include "service/printer_selection.hpp"
+#include "service/startup_error.hpp"
+
+namespace service {
+
+int parseCommandLine(const std::vector<std::string>& args, CommandLine* options,
+                     std::ostream& err) {
+  FlagSet flags("quorvel");
+  const std::string* addr = flags.String("addr", options->addr, "listen address");
+  const std::string* printer_config =
+      flags.String("printer-config", options->printer_config, "path to printer config JSON");
+  const std::string* log_file =
+      flags.String("log-file", options->log_file, "path to log file (deletes old log on startup)");
+  switch (flags.Parse(args, err)) {
+    case FlagSet::Outcome::kHelp:
+      return 0;
+    case FlagSet::Outcome::kError:
+      return 2;
+    case FlagSet::Outcome::kParsed:
+      break;
+  }
+  options->addr = *addr;
+  options->printer_config = *printer_config;
+  options->log_file = *log_file;
+  return -1;
+}
+
+std::string resolveConfigPath(const std::string& value) {
+  if (platform::IsAbsolute(value)) return value;
+  base::Result<std::string> absolute = platform::AbsolutePath(value);
+  return absolute.ok() ? absolute.value() : value;
+}
+
+void preparePrinterConfig(const std::string& config_path, bool service_mode) {
+  if (base::Error err = printer::ensurePrinterConfigFile(config_path)) {
+    showStartupError("failed to ensure printer config file", err);
+  } else {
+    base::Logf("printer config file ready: {}", config_path);
+  }
+  base::Result<printer::PrinterConfig> loaded = printer::LoadConfig(config_path);
+  if (!loaded.ok()) {
+    showStartupError("failed to load printer config", loaded.error());
+    return;
+  }
+  decidePrinter(std::move(loaded).value(), service_mode, config_path,
+                [](const std::string& path) { promptPrinterSelection(path); });
+}
+
+void decidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
+                   const std::string& config_path,
+                   const std::function<void(const std::string&)>& prompt) {
+  std::string override_name(base::TrimSpace(platform::GetEnv("ZEFRAN_PRINTER_NAME")));
+  if (!override_name.empty()) {
+    startup_copy.PrinterName = override_name;
+    base::Logf("using printer from ZEFRAN_PRINTER_NAME environment variable: {}",
+               base::Quote(override_name));
+  }
+  base::Logf("loaded printer config: printer_name={}", base::Quote(startup_copy.PrinterName));
+  if (!base::TrimSpace(startup_copy.PrinterName).empty()) {
+    base::Logf("printer already configured: {}", startup_copy.PrinterName);
+    return;
+  }
+  if (service_mode) {
+    base::Log("running as service, skipping GUI printer selection dialog");
+    base::Logf(
+        "please configure printer_name in {} or set ZEFRAN_PRINTER_NAME "
+        "environment variable",
+        config_path);
+    return;
+  }
+  prompt(config_path);
+}
+
+void reportServeFailure(const base::Error& error) {
+  showStartupError("server error", error);
+  base::Logf("server error: {}", error.message());
+}
+
+ShutdownWatcher::ShutdownWatcher(std::function<void()> close_server) {
+  if (base::Error err = platform::CatchShutdownSignals()) {
+    base::Logf("failed to watch shutdown signals: {}", err.message());
+    return;
+  }
+  waiter_ = std::thread([close = std::move(close_server)] {
+    if (!platform::WaitForShutdownSignal()) return;
+    base::Log("shutdown signal received, closing server");
+    close();
+  });
+}
+
+ShutdownWatcher::~ShutdownWatcher() {
+  if (!waiter_.joinable()) return;
+  platform::StopWaitingForShutdownSignal();
+  waiter_.join();
+}
+
+BackgroundServer::BackgroundServer(HttpServer& server,
+                                   std::function<void(const base::Error&)> on_failure)
+    : server_(server) {
+  serving_ = std::thread([this, on_failure = std::move(on_failure)] {
+    if (base::Error err = server_.ListenAndServe()) on_failure(err);
+    std::lock_guard lock(mu_);
+    stopped_ = true;
+    stopped_changed_.notify_all();
+  });
+}
+
+BackgroundServer::~BackgroundServer() { serving_.join(); }
+
+void BackgroundServer::Close() { server_.Close(); }
+
+void BackgroundServer::WaitStopped() {
+  std::unique_lock lock(mu_);
+  stopped_changed_.wait(lock, [this] { return stopped_; });
+}
+
+}  // namespace service

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/error.hpp"
+#include "printer/config.hpp"
+#include "service/http_server.hpp"
+#include "service/tray.hpp"
+
+namespace service {
+
+// The command-line options with their defaults.
+struct CommandLine {
+  std::string addr = ":18080";
+  std::string printer_config = "printer_config.json";
+  std::string log_file = "zefran.log";
+};
+
+// Parses the arguments after the program name into `*options`. Returns the exit
+// status when the process must end now: 0 after a help request, 2 after a
+// malformed command line (the usage has then been written to `err`); -1 otherwise.
+int parseCommandLine(const std::vector<std::string>& args, CommandLine* options, std::ostream& err);
+
+// The printer configuration path for the rest of the process life: `value` when
+// absolute, else made absolute against the working directory (unchanged when the
+// working directory cannot be determined).
+std::string resolveConfigPath(const std::string& value);
+
+// Makes sure the configuration file exists, loads it and decides on the printer;
+// every problem is reported with showStartupError and start-up goes on.
+void preparePrinterConfig(const std::string& config_path, bool service_mode);
+
+// The printer decision on the start-up copy of the configuration: the
+// ZEFRAN_PRINTER_NAME override, then either a printer is set, or service mode
+// only logs how to set one, or `prompt` is called with `config_path` to ask the
+// user. Never writes the file itself.
+void decidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
+                   const std::string& config_path,
+                   const std::function<void(const std::string&)>& prompt);
+
+// Reports a failure to serve: the start-up error report, then "server error: ...".
+void reportServeFailure(const base::Error& error);
+
+// Closes the server on the first interrupt or termination signal, from a thread
+// of its own; later signals are ignored and no longer end the process.
+class ShutdownWatcher {
+ public:
+  explicit ShutdownWatcher(std::function<void()> close_server);
+  ~ShutdownWatcher();  // stops waiting for a signal
+  ShutdownWatcher(const ShutdownWatcher&) = delete;
+  ShutdownWatcher& operator=(const ShutdownWatcher&) = delete;
+
+ private:
+  std::thread waiter_;
+};
+
+// Serves `server` on a thread of its own and calls `on_failure` when serving ends
+// with an error (an end caused by Close is no failure).
+class BackgroundServer : public StoppableServer {
+ public:
+  BackgroundServer(HttpServer& server, std::function<void(const base::Error&)> on_failure);
+  ~BackgroundServer() override;  // waits for serving to end: Close first
+  BackgroundServer(const BackgroundServer&) = delete;
+  BackgroundServer& operator=(const BackgroundServer&) = delete;
+
+  void Close() override;
+  void WaitStopped() override;
+
+ private:
+  HttpServer& server_;
+  std::mutex mu_;
+  std::condition_variable stopped_changed_;
+  bool stopped_ = false;
+  std::thread serving_;
+};
+
+}  // namespace service

@@ -1,0 +1,99 @@
+"""Exit statuses: a normal stop, a failure to serve, a malformed command line, help."""
+
+import os
+import signal
+import socket
+import unittest
+
+import harness
+
+USAGE_LINES = [
+    "Usage of quorvel:",
+    "  -addr string",
+    '    \tlisten address (default ":18080")',
+    "  -log-file string",
+    '    \tpath to log file (deletes old log on startup) (default "zefran.log")',
+    "  -printer-config string",
+    '    \tpath to printer config JSON (default "printer_config.json")',
+]
+
+
+class NormalStopTest(unittest.TestCase):
+    def test_sigint_and_sigterm_end_service_mode_with_zero(self):
+        for signum in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signum), harness.Service() as svc:
+                svc.start()
+                svc.wait_listening()
+                self.assertEqual(svc.stop(signum), 0, svc.diagnostics())
+                self.assertFalse(svc.is_listening())
+
+
+class PortTakenTest(unittest.TestCase):
+    def occupy(self, svc):
+        blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(blocker.close)
+        blocker.bind(("127.0.0.1", svc.port))
+        blocker.listen(1)
+
+    def check_failure(self, env, desktop):
+        with harness.Service(env=env) as svc:
+            self.occupy(svc)
+            svc.start()
+            self.assertEqual(svc.wait_exit(), 1, svc.diagnostics())
+            messages = svc.log_messages()
+            reports = [i for i, m in enumerate(messages) if m.startswith("startup error: server error: ")]
+            self.assertEqual(len(reports), 1, messages)
+            i = reports[0]
+            reason = messages[i][len("startup error: server error: "):]
+            self.assertNotEqual(reason, "")
+            if desktop:
+                self.assertTrue(messages[i + 1].startswith("failed to show startup error dialog: "),
+                                messages)
+                i += 1
+            self.assertEqual(messages[i + 1:], [f"server error: {reason}"])
+
+    def test_service_mode_reports_and_exits_with_one(self):
+        self.check_failure({}, desktop=False)
+
+    def test_desktop_mode_reports_after_the_box_and_exits_with_one(self):
+        self.check_failure({"ZEFRAN_SKIP_GUI": harness.UNSET, "ZEFRAN_PRINTER_NAME": "as_pdf"},
+                           desktop=True)
+
+
+class CommandLineTest(unittest.TestCase):
+    def run_args(self, args):
+        with harness.Service(args=args) as svc:
+            svc.start()
+            status = svc.wait_exit()
+            created = [n for d in (svc.work_dir, svc.output_dir) for n in os.listdir(d)]
+            return status, svc.stdout(), svc.stderr(), created
+
+    def test_malformed_command_lines_exit_with_two(self):
+        cases = [
+            (["-nope"], "flag provided but not defined: -nope"),
+            (["-addr", "127.0.0.1:1", "--log-file=x", "-verbose=1"],
+             "flag provided but not defined: -verbose"),
+            (["-addr"], "flag needs an argument: -addr"),
+            (["-printer-config", "p.json", "--log-file"], "flag needs an argument: -log-file"),
+        ]
+        for args, error in cases:
+            with self.subTest(args=args):
+                status, out, err, created = self.run_args(args)
+                self.assertEqual(status, 2)
+                self.assertEqual(err.splitlines(), [error, *USAGE_LINES])
+                self.assertEqual(out, "")
+                # Nothing is started: no log file, no configuration file.
+                self.assertEqual(created, [])
+
+    def test_help_prints_the_usage_and_exits_with_zero(self):
+        for flag in ("-h", "-help", "--help"):
+            with self.subTest(flag=flag):
+                status, out, err, created = self.run_args([flag])
+                self.assertEqual(status, 0)
+                self.assertEqual(err.splitlines(), USAGE_LINES)
+                self.assertEqual(out, "")
+                self.assertEqual(created, [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "platform/env.hpp"
+#include "service/startup.hpp"
+
+namespace service {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+constexpr const char* kPath = "/cfg/printer_config.json";
+
+// Sets (or with nullptr removes) an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+    if (value) {
+      platform::SetEnv(name_, value);
+    } else {
+      platform::UnsetEnv(name_);
+    }
+  }
+  ~ScopedEnv() { platform::UnsetEnv(name_); }
+
+ private:
+  std::string name_;
+};
+
+struct Decision {
+  std::vector<std::string> log;
+  std::vector<std::string> prompted;
+};
+
+Decision Decide(const std::string& stored, bool service_mode) {
+  base::ScopedLogCapture log;
+  printer::PrinterConfig copy;
+  copy.PrinterName = stored;
+  std::vector<std::string> prompted;
+  decidePrinter(copy, service_mode, kPath,
+                [&](const std::string& path) { prompted.push_back(path); });
+  return {log.messages(), prompted};
+}
+
+TEST(DecidePrinterTest, AStoredPrinterIsKeptAsStored) {
+  ScopedEnv env("ZEFRAN_PRINTER_NAME", nullptr);
+  for (bool service_mode : {true, false}) {
+    Decision d = Decide(" HP Laser ", service_mode);
+    EXPECT_THAT(d.log, ElementsAre("loaded printer config: printer_name=\" HP Laser \"",
+                                   "printer already configured:  HP Laser "));
+    EXPECT_TRUE(d.prompted.empty());
+  }
+}
+
+TEST(DecidePrinterTest, TheEnvironmentOverridesTheFileTrimmed) {
+  ScopedEnv env("ZEFRAN_PRINTER_NAME", "  as_pdf\t");
+  Decision d = Decide("", false);
+  EXPECT_THAT(d.log, ElementsAre("using printer from ZEFRAN_PRINTER_NAME environment variable: "
+                                 "\"as_pdf\"",
+                                 "loaded printer config: printer_name=\"as_pdf\"",
+                                 "printer already configured: as_pdf"));
+  EXPECT_TRUE(d.prompted.empty());
+}
+
+TEST(DecidePrinterTest, ServiceModeWithoutPrinterOnlyExplains) {
+  ScopedEnv env("ZEFRAN_PRINTER_NAME", "   ");
+  Decision d = Decide(" \t", true);
+  EXPECT_THAT(d.log,
+              ElementsAreArray({"loaded printer config: printer_name=\" \\t\"",
+                                "running as service, skipping GUI printer selection dialog",
+                                "please configure printer_name in /cfg/printer_config.json or set "
+                                "ZEFRAN_PRINTER_NAME environment variable"}));
+  EXPECT_TRUE(d.prompted.empty());
+}
+
+TEST(DecidePrinterTest, DesktopModeWithoutPrinterAsksTheUser) {
+  ScopedEnv env("ZEFRAN_PRINTER_NAME", nullptr);
+  Decision d = Decide("", false);
+  EXPECT_THAT(d.log, ElementsAre("loaded printer config: printer_name=\"\""));
+  EXPECT_THAT(d.prompted, ElementsAre(kPath));
+}
+
+TEST(ResolveConfigPathTest, RelativePathsJoinTheWorkingDirectory) {
+  std::string cwd = platform::WorkingDirectory().value();
+  EXPECT_EQ(resolveConfigPath("/etc/q/printer_config.json"), "/etc/q/printer_config.json");
+  EXPECT_EQ(resolveConfigPath("printer_config.json"), cwd + "/printer_config.json");
+  EXPECT_EQ(resolveConfigPath("./conf/../printer_config.json"), cwd + "/printer_config.json");
+}
+
+TEST(ParseCommandLineTest, FillsTheOptions) {
+  CommandLine options;
+  std::ostringstream err;
+  EXPECT_EQ(parseCommandLine({"--addr=127.0.0.1:9", "-log-file", "", "-printer-config", "p.json"},
+                             &options, err),
+            -1);
+  EXPECT_EQ(options.addr, "127.0.0.1:9");
+  EXPECT_EQ(options.log_file, "");
+  EXPECT_EQ(options.printer_config, "p.json");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(ParseCommandLineTest, HelpAndErrorsGiveTheExitStatus) {
+  const std::string usage =
+      "Usage of quorvel:\n"
+      "  -addr string\n    \tlisten address (default \":18080\")\n"
+      "  -log-file string\n    \tpath to log file (deletes old log on startup) (default "
+      "\"zefran.log\")\n"
+      "  -printer-config string\n    \tpath to printer config JSON (default "
+      "\"printer_config.json\")\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  } cases[] = {
+      {{"-h"}, 0, usage},
+      {{"-port", "1"}, 2, "flag provided but not defined: -port\n" + usage},
+      {{"-log-file"}, 2, "flag needs an argument: -log-file\n" + usage},
+  };
+  for (const auto& c : cases) {
+    CommandLine options;
+    std::ostringstream err;
+    EXPECT_EQ(parseCommandLine(c.args, &options, err), c.status);
+    EXPECT_EQ(err.str(), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace service
