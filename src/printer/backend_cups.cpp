@@ -20,8 +20,12 @@
 namespace printer {
 namespace {
 
-// True when the last libcups request failed (rather than found nothing).
-bool lastRequestFailed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
+// True when the last libcups request failed. A scheduler without queues answers
+// "not found", which is no failure.
+bool lastRequestFailed() {
+  const ipp_status_t status = cupsLastError();
+  return status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND;
+}
 
 }  // namespace
 
@@ -36,7 +40,8 @@ base::Result<std::vector<std::string>> ListPrinters() {
   }
   cupsFreeDests(count, dests);
   if (count == 0 && lastRequestFailed()) {
-    base::Logf("cups scheduler not reachable, offering as_pdf only: {}", cupsLastErrorString());
+    base::Logf("cups scheduler {} not reachable, offering as_pdf only: {}", cupsServer(),
+               cupsLastErrorString());
   } else {
     base::Logf("found {} CUPS printer(s)", names.size());
   }
@@ -56,11 +61,11 @@ base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
   const int job =
       cupsPrintFile2(CUPS_HTTP_DEFAULT, config.PrinterName.c_str(), path.value().c_str(),
                      platform::BaseName(path.value()).c_str(), option_count, options);
+  const std::string reason = job == 0 ? cupsLastErrorString() : "";
   cupsFreeOptions(option_count, options);
   // The scheduler keeps its own copy of a job it accepted.
   platform::RemoveFile(path.value());
-  if (job == 0)
-    return base::Error::Make(std::string("cups print failed: ") + cupsLastErrorString());
+  if (job == 0) return base::Error::Make("cups print failed: " + reason);
   base::Logf("submitted CUPS job {} to {}", job, base::Quote(config.PrinterName));
   return base::Error();
 }

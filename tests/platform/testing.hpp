@@ -83,6 +83,11 @@ class ScopedChdir {
   std::filesystem::path old_;
 };
 
+inline std::string GetEnvOr(const char* name, const std::string& fallback) {
+  const char* value = ::getenv(name);
+  return value == nullptr ? fallback : std::string(value);
+}
+
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
