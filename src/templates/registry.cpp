@@ -1,31 +1,8 @@
 // The template table: every name a print request may use, and its document.
 //
 // Names are lower case and compared exactly after the requested name has been
-// folded to lower case, so each spelling that is accepted is listed here and no
-// other. A document joins with one row holding all of its names:
-//
-//   AbonoOperacionCarteraBlocks (cvencida/abono_operacion_cartera.hpp):
-//     "abono", "abonooperacioncartera", "abono-operacion-cartera",
-//     "abono_operacion_cartera", "abono_operacion_en_cartera"
-//   LiquidacionOperacionCarteraBlocks (cvencida/liquidacion_operacion_cartera.hpp):
-//     "liquidacion", "liquidacionoperacioncartera", "liquidacion-operacion-cartera",
-//     "liquidacion_operacion_cartera", "liquidacion_operacion_en_cartera"
-//   CuponPlanPagoBlocks (cvencida/cupon_plan_pago.hpp):
-//     "cupon", "cuponplanpago", "cupon-plan-pago", "cupon_plan_pago"
-//   RenderPagarePDF (cvencida/pagare_pdf.hpp), a .pdf row:
-//     "pagare", "pagaré", "pagare_cuotas", "pagare-en-cuotas", "pagare_en_cuotas"
-//     ("pagaré" is the precomposed é, bytes C3 A9)
-//   BoletaGarantiaBlocks (dvalorado/boleta_garantia.hpp):
-//     "boletagarantia", "boleta-garantia", "boleta_garantia"
-//   GenericPrintBlocks (dvalorado/generic_print.hpp):
-//     "generic", "genericprint", "generic-print", "generic_print"
-//   SolicitudPagoBlocks (excedente/solicitud_pago.hpp):
-//     "excedentes", "solicitudpago", "solicitud-pago", "solicitud_pago",
-//     "solicitud_pago_excedentes"
-//   calibrationBlocks (calibration.hpp):
-//     "calibrate", "calibracion", "calibration"
-//
-// 34 names in all.
+// folded to lower case, so each accepted spelling is listed here and no other;
+// "pagaré" is written with the precomposed é (bytes C3 A9). 34 names in all.
 
 #include "templates/registry.hpp"
 
@@ -47,7 +24,9 @@ Blocks calibrationPage(const json::Value&, const printer::PrinterConfig& config)
   return calibrationBlocks(config);
 }
 
-const std::vector<TemplateEntry>& Table() {
+}  // namespace
+
+const std::vector<TemplateEntry>& TemplateTable() {
   static const std::vector<TemplateEntry> table = {
       {.names = {"abono", "abonooperacioncartera", "abono-operacion-cartera",
                  "abono_operacion_cartera", "abono_operacion_en_cartera"},
@@ -71,10 +50,8 @@ const std::vector<TemplateEntry>& Table() {
   return table;
 }
 
-}  // namespace
-
 const TemplateEntry* FindTemplate(std::string_view folded_name) {
-  for (const TemplateEntry& entry : Table()) {
+  for (const TemplateEntry& entry : TemplateTable()) {
     if (std::ranges::find(entry.names, folded_name) != entry.names.end()) return &entry;
   }
   return nullptr;

@@ -25,6 +25,9 @@ struct TemplateEntry {
   PdfDocument pdf = nullptr;
 };
 
+// Every document that can be named, in a fixed order.
+const std::vector<TemplateEntry>& TemplateTable();
+
 // The entry one of whose names equals `folded_name` byte for byte; null when
 // there is none.
 const TemplateEntry* FindTemplate(std::string_view folded_name);

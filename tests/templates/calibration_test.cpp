@@ -1,0 +1,89 @@
+#include "templates/calibration.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace templates {
+namespace {
+
+printer::PrinterConfig Grid(int64_t cols, int64_t rows) {
+  printer::PrinterConfig config;
+  config.GridCols = cols;
+  config.GridRows = rows;
+  config.PaperSize = "Letter";
+  return config;
+}
+
+std::vector<int64_t> ColumnsOfRow(const Blocks& blocks, int64_t row) {
+  std::vector<int64_t> columns;
+  for (const Block& block : blocks) {
+    if (block.Y == row) columns.push_back(block.X);
+  }
+  return columns;
+}
+
+std::vector<int64_t> Every2nd(int64_t from, int64_t to) {
+  std::vector<int64_t> values;
+  for (int64_t v = from; v <= to; v += 2) values.push_back(v);
+  return values;
+}
+
+TEST(CalibrationTest, CheckerboardOverTheFixedGrid) {
+  const Blocks blocks = calibrationBlocks(Grid(130, 220));
+  ASSERT_EQ(blocks.size(), 14300u);
+  EXPECT_EQ(blocks.front(), (Block{0, 0, "X", 0}));
+  EXPECT_EQ(ColumnsOfRow(blocks, 0), Every2nd(0, 128));
+  EXPECT_EQ(ColumnsOfRow(blocks, 1), Every2nd(1, 129));
+  EXPECT_EQ(ColumnsOfRow(blocks, 219), Every2nd(1, 129));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const Block& b = blocks[i];
+    ASSERT_EQ((b.X + b.Y) % 2, 0) << i;
+    ASSERT_EQ(b.Text, "X");
+    ASSERT_EQ(b.FontSize, 0);
+    if (i > 0) {  // row by row, left to right
+      const Block& a = blocks[i - 1];
+      ASSERT_TRUE(a.Y < b.Y || (a.Y == b.Y && a.X < b.X)) << i;
+    }
+  }
+}
+
+TEST(CalibrationTest, StaysInsideTheMargins) {
+  printer::PrinterConfig config = Grid(130, 220);
+  config.MarginLeft = 2;
+  config.MarginTop = 1;
+  config.MarginRight = 3;
+  config.MarginBottom = 4;
+  const Blocks blocks = calibrationBlocks(config);
+  EXPECT_EQ(blocks.size(), 125u * 215u / 2 + 1);  // both odd: one more even pair
+  EXPECT_EQ(blocks.front(), (Block{2, 1, "X", 0}));
+  EXPECT_EQ(ColumnsOfRow(blocks, 1), Every2nd(2, 126));
+  EXPECT_EQ(ColumnsOfRow(blocks, 2), Every2nd(3, 125));
+  EXPECT_TRUE(ColumnsOfRow(blocks, 0).empty());
+  EXPECT_EQ(ColumnsOfRow(blocks, 215), Every2nd(2, 126));
+  EXPECT_TRUE(ColumnsOfRow(blocks, 216).empty());
+}
+
+TEST(CalibrationTest, CountsForOtherGrids) {
+  struct Case {
+    int64_t cols, rows, margin_left, margin_right;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {3, 3, 0, 0, 5},     // both odd
+      {4, 3, 0, 0, 6},     // one even
+      {0, 0, 0, 0, 2400},  // 80 x 60 when not set
+      {-5, 1, 0, 0, 40},   // 80 columns, one row
+      {10, 10, 6, 6, 0},   // margins wider than the grid
+  };
+  for (const Case& c : cases) {
+    printer::PrinterConfig config = Grid(c.cols, c.rows);
+    config.MarginLeft = c.margin_left;
+    config.MarginRight = c.margin_right;
+    EXPECT_EQ(calibrationBlocks(config).size(), c.count) << c.cols << "x" << c.rows;
+  }
+}
+
+}  // namespace
+}  // namespace templates
