@@ -16,7 +16,8 @@ bool IsAbsent(const Value& v);
 
 // The default text form: texts unchanged, whole numbers in decimal, floats as the
 // shortest decimal that reads back the same (plain for exponents -4..5, else
-// exponent form like 1e+06), true/false, "<nil>" for null and absent.
+// exponent form like 1e+06; "NaN", "+Inf", "-Inf" for the values no request
+// holds), true/false, "<nil>" for null and absent, JSON text for lists and objects.
 std::string DefaultText(const Value& v);
 
 }  // namespace common

@@ -174,6 +174,8 @@ TEST(ToFloatTest, Table) {
       {Text("-5e2"), -500},
       {Text("+5"), 5},
       {Text("1e-400"), 0},
+      {Text("1e-99999999999999999999"), 0},
+      {Text("1e99999999999999999999"), kNaN},
       {Text("12,5"), kNaN},
       {Text("1\t2"), kNaN},
       {Text(""), kNaN},
