@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/log.hpp"
 #include "pdf_probe.hpp"
+#include "templates/calibration.hpp"
 
 namespace templates {
 namespace {
@@ -156,6 +158,18 @@ TEST(GridRendererTest, PaperSizeByNameWithoutRegardToCase) {
   const Placed placed = Locate(file.Words().at(0), 595.28 / 130, 841.89 / 220);
   EXPECT_NEAR(placed.column, 129, 0.01);
   EXPECT_NEAR(placed.row, 219, 0.01);
+}
+
+TEST(GridRendererTest, CallsOnSeveralThreadsShareNothing) {
+  const Blocks blocks = calibrationBlocks(FixedConfig());
+  const std::string expected = Render(blocks);
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::string& result : results) {
+    threads.emplace_back([&blocks, &result] { result = Render(blocks); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& result : results) EXPECT_TRUE(result == expected);
 }
 
 TEST(GridRendererTest, UnknownPageSizeIsAnError) {
