@@ -131,9 +131,21 @@ class DesktopModeTraceTest(unittest.TestCase):
     def test_with_a_printer_no_dialog_is_offered(self):
         svc = self.start({"ZEFRAN_PRINTER_NAME": "as_pdf"})
         self.assertEqual(svc.stop(), 0, svc.diagnostics())
-        messages = svc.log_messages()
-        self.assertIn("printer already configured: as_pdf", messages)
-        self.assertNotIn("no printer selected, listing available printers...", messages)
+        p = svc.config_path
+        self.assertEqual(svc.log_messages(), [
+            f"startup marker: quorvel launch begin pid={svc.pid} service_mode=false",
+            f"printer config path: {p}",
+            f'saving printer_name="" to: {p}',
+            f"successfully saved printer config to: {p}",
+            f"printer config file ready: {p}",
+            f"loading printer config from: {p}",
+            'loaded printer_name from config: ""',
+            'using printer from ZEFRAN_PRINTER_NAME environment variable: "as_pdf"',
+            'loaded printer config: printer_name="as_pdf"',
+            "printer already configured: as_pdf",
+            f"websocket zefran listening on http://127.0.0.1{svc.addr} (ws endpoint: /pcname)",
+            "shutdown signal received, closing server",
+        ])
 
     def test_later_signals_do_not_kill_the_process(self):
         svc = self.start({"ZEFRAN_PRINTER_NAME": "as_pdf"})
