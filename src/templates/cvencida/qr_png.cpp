@@ -15,8 +15,10 @@ namespace cvencida {
 namespace {
 
 constexpr int kQuietZone = 4;
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
+// An 8-bit single-channel canvas is written as a grey PNG: 0 black, 255 white.
+// Encoding it costs a third of an RGB one.
+constexpr unsigned char kBlack = 0x00;
+constexpr unsigned char kWhite = 0xFF;
 
 struct SurfaceDestroy {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -49,7 +51,7 @@ base::Result<std::string> qrCodePNG(std::string_view text, int pixels) {
   if (!qr.ok()) return qr.error();
 
   std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels, pixels));
+      cairo_image_surface_create(CAIRO_FORMAT_A8, pixels, pixels));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     return base::Error::Make("qr encoding failed: cannot create the image");
   }
@@ -61,7 +63,7 @@ base::Result<std::string> qrCodePNG(std::string_view text, int pixels) {
   // even when the image size is not a multiple of the module count.
   const int modules = qr.value().getSize() + 2 * kQuietZone;
   for (int py = 0; py < pixels; ++py) {
-    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(py) * stride);
+    unsigned char* row = data + static_cast<std::ptrdiff_t>(py) * stride;
     int my = py * modules / pixels - kQuietZone;
     for (int px = 0; px < pixels; ++px) {
       int mx = px * modules / pixels - kQuietZone;
