@@ -107,11 +107,14 @@ inline void WriteScript(const std::string& path, const std::string& body) {
 
 // A fake program that appends one line per argument, then "--", to `log` and
 // exits with `status`, after printing `output` (which may use shell quoting).
+// The record goes out in one write, so programs running at the same time never
+// mix their lines. Only shell built-ins are used: PATH may hold nothing else.
 inline void WriteRecordingScript(const std::string& path, const std::string& log, int status,
                                  const std::string& output = "") {
-  WriteScript(path, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log +
-                        "'\necho -- >> '" + log + "'\n" + output + "\nexit " +
-                        std::to_string(status) + "\n");
+  WriteScript(path,
+              "record=''\nfor a in \"$@\"; do record=\"$record$a\n\"; done\n"
+              "printf '%s--\\n' \"$record\" >> '" +
+                  log + "'\n" + output + "\nexit " + std::to_string(status) + "\n");
 }
 
 // The argument lists recorded by WriteRecordingScript fakes, one per run.
