@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "json/parse.hpp"
@@ -318,6 +319,22 @@ TEST(RenderPagarePdfTest, NeverFailsOnMalformedData) {
     ASSERT_TRUE(pdf.ok()) << data;
     EXPECT_TRUE(pdf.value().starts_with("%PDF-")) << data;
   }
+}
+
+TEST(RenderPagarePdfTest, NotesRenderedSideBySideMatchOneRenderedAlone) {
+  const json::Value data = Example("pagare_avales.json");
+  const std::string alone = Render(data);
+  ASSERT_FALSE(alone.empty());
+  std::vector<std::string> results(8);
+  std::vector<std::thread> threads;
+  for (std::string& result : results) {
+    threads.emplace_back([&data, &result] {
+      base::Result<std::string> pdf = RenderPagarePDF(data, Config());
+      if (pdf.ok()) result = pdf.value();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string& result : results) EXPECT_TRUE(result == alone);
 }
 
 }  // namespace
