@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/env.hpp"
 #include "platform/utf16_win32.hpp"

@@ -28,8 +28,7 @@ base::Error Win32Error(std::string_view op, std::string_view path, unsigned long
   wchar_t* text = nullptr;
   DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<LPWSTR>(&text),
-      0, nullptr);
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   std::string reason;
   if (n > 0 && text != nullptr) {
     reason = Narrow(std::wstring_view(text, n));
