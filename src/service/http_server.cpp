@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,8 @@ constexpr std::size_t kDiscardLimit = 256 * 1024;
 // the peer sees the reply rather than a reset.
 constexpr auto kLingerTime = std::chrono::seconds(1);
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
+// Set by the build: whether a listener may bind while old connections linger.
+constexpr bool kReuseListenAddress = QUORVEL_REUSE_LISTEN_ADDRESS;
 
 base::Error ErrorOf(const beast::error_code& ec) { return base::Error::Make(ec.message()); }
 
@@ -321,7 +324,9 @@ class HttpConnection : public Connection, public std::enable_shared_from_this<Ht
   void ReadNext() {
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
-    parser_->body_limit(boost::none);
+    // No limit of the parser's own: the handler decides how much it reads. (A
+    // limit of none compares wrongly against a Content-Length in this Beast.)
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     head_ = false;
     version_ = 11;
     expect_continue_ = false;
@@ -351,7 +356,7 @@ class HttpConnection : public Connection, public std::enable_shared_from_this<Ht
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
   }
 
-  void OnHeader(const beast::error_code& ec);
+  void OnHeader(beast::error_code ec);
 
   void RejectMalformed(int status, const char* text) {
     Response response;
@@ -558,8 +563,10 @@ class ServerExchange : public Exchange {
   std::atomic<bool> answered_{false};
 };
 
-void HttpConnection::OnHeader(const beast::error_code& ec) {
+void HttpConnection::OnHeader(beast::error_code ec) {
   stream_.expires_never();
+  // Body bytes that came with the head wait in the buffer until a body read.
+  if (ec == http::error::need_buffer) ec = {};
   if (closed_) return;
   if (ec == http::error::header_limit) {
     RejectMalformed(431, "431 Request Header Fields Too Large");
@@ -722,6 +729,8 @@ base::Error ServerCore::Listen() {
         fmt::format("listen tcp {}: {}: {}", shown, step, SocketErrorText(ec)));
   };
   if (ec) return fail("socket");
+  if (kReuseListenAddress) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (ec) return fail("setsockopt");
   acceptor.bind(endpoint, ec);
   if (ec) return fail("bind");
   acceptor.listen(net::socket_base::max_listen_connections, ec);
