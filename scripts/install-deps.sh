@@ -15,6 +15,7 @@ test_packages=(
   poppler-utils qpdf zbar-tools curl python3
   cups cups-client cups-filters printer-driver-cups-pdf
   clang libclang-rt-14-dev
+  chromium
 )
 
 want=("${build_packages[@]}")
