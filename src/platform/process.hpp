@@ -6,6 +6,12 @@
 
 #include "base/error.hpp"
 
+// <windows.h> (through shellapi.h) defines FindExecutable as a macro for a shell
+// function of that name; here the name is ours.
+#ifdef FindExecutable
+#undef FindExecutable
+#endif
+
 namespace platform {
 
 // The path of the program `name` found on PATH, or empty. A name holding a
