@@ -1,0 +1,394 @@
+#include "service/http_server.hpp"
+
+#include <gtest/gtest.h>
+#include <boost/asio.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace service {
+namespace {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+uint16_t FreePort() {
+  net::io_context io;
+  tcp::acceptor acceptor(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
+  return acceptor.local_endpoint().port();
+}
+
+// A handler made of a function, so each test says what its server does.
+class FunctionHandler : public Handler {
+ public:
+  explicit FunctionHandler(std::function<void(std::shared_ptr<Exchange>)> serve)
+      : serve_(std::move(serve)) {}
+  void Serve(std::shared_ptr<Exchange> exchange) override { serve_(std::move(exchange)); }
+
+ private:
+  std::function<void(std::shared_ptr<Exchange>)> serve_;
+};
+
+// Echoes "METHOD PATH" with status 200.
+void EchoHead(std::shared_ptr<Exchange> exchange) {
+  exchange->response().body = exchange->request().method + " " + exchange->request().path;
+  exchange->Send();
+}
+
+// A server on a free loopback port, serving on a thread of its own.
+class RunningServer {
+ public:
+  explicit RunningServer(std::function<void(std::shared_ptr<Exchange>)> serve)
+      : port_(FreePort()),
+        server_("127.0.0.1:" + std::to_string(port_),
+                std::make_shared<FunctionHandler>(std::move(serve))) {
+    served_ = std::async(std::launch::async, [this] { return server_.ListenAndServe(); });
+    for (int i = 0; i < 500; ++i) {
+      net::io_context io;
+      tcp::socket probe(io);
+      boost::system::error_code ec;
+      probe.connect(Endpoint(), ec);
+      if (!ec) return;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  ~RunningServer() { server_.Close(); }
+
+  tcp::endpoint Endpoint() const { return {net::ip::make_address("127.0.0.1"), port_}; }
+  uint16_t port() const { return port_; }
+  HttpServer& server() { return server_; }
+  // What ListenAndServe returned, waiting at most 10 s; nullopt when it still runs.
+  std::optional<base::Error> Served() {
+    if (served_.wait_for(10s) != std::future_status::ready) return std::nullopt;
+    return served_.get();
+  }
+
+ private:
+  uint16_t port_;
+  HttpServer server_;
+  std::future<base::Error> served_;
+};
+
+// A raw client whose every read has a time limit.
+class Client {
+ public:
+  explicit Client(const tcp::endpoint& endpoint) { socket_.connect(endpoint); }
+
+  void Write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
+
+  // Reads until `done` holds for what was received, the peer closes, or `limit`
+  // passes. Returns everything received so far.
+  const std::string& ReadUntil(const std::function<bool(const std::string&)>& done,
+                               std::chrono::steady_clock::duration limit = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done(received_) && !closed_) {
+      bool completed = false;
+      socket_.async_read_some(net::buffer(chunk_),
+                              [&](boost::system::error_code ec, std::size_t n) {
+                                completed = true;
+                                if (ec) {
+                                  closed_ = true;
+                                } else {
+                                  received_.append(chunk_, n);
+                                }
+                              });
+      io_.restart();
+      io_.run_until(deadline);
+      if (!completed) {
+        socket_.cancel();
+        io_.restart();
+        io_.run();
+        closed_ = false;
+        break;
+      }
+    }
+    return received_;
+  }
+
+  // Reads until `count` whole responses are in.
+  const std::string& ReadResponses(int count) {
+    return ReadUntil([count](const std::string& data) { return CountResponses(data) >= count; });
+  }
+
+  // Waits for the peer to close the connection; false when it stays open.
+  bool WaitClosed(std::chrono::steady_clock::duration limit = 10s) {
+    ReadUntil([](const std::string&) { return false; }, limit);
+    return closed_;
+  }
+
+  bool closed() const { return closed_; }
+
+  static int CountResponses(const std::string& data) {
+    int count = 0;
+    std::size_t at = 0;
+    for (;;) {
+      std::size_t head_end = data.find("\r\n\r\n", at);
+      if (head_end == std::string::npos) return count;
+      std::string head = data.substr(at, head_end - at);
+      std::size_t length = 0;
+      std::size_t field = head.find("Content-Length: ");
+      if (field != std::string::npos) length = std::stoul(head.substr(field + 16));
+      if (head.starts_with("HTTP/1.1 1")) length = 0;
+      if (data.size() < head_end + 4 + length) return count;
+      at = head_end + 4 + length;
+      ++count;
+    }
+  }
+
+ private:
+  net::io_context io_;
+  tcp::socket socket_{io_};
+  char chunk_[4096];
+  std::string received_;
+  bool closed_ = false;
+};
+
+TEST(HttpServer, ServesRequestsOneAfterAnotherOnAKeptConnection) {
+  RunningServer running(EchoHead);
+  Client client(running.Endpoint());
+
+  client.Write("GET /a%20b?q=1 HTTP/1.1\r\nHost: x\r\n\r\nPOST /b HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string replies = client.ReadResponses(2);
+
+  EXPECT_EQ(Client::CountResponses(replies), 2) << replies;
+  EXPECT_NE(replies.find("\r\n\r\nGET /a b"), std::string::npos) << replies;
+  EXPECT_NE(replies.find("\r\n\r\nPOST /b"), std::string::npos) << replies;
+  EXPECT_NE(replies.find("Date: "), std::string::npos);
+  EXPECT_FALSE(client.closed());
+}
+
+TEST(HttpServer, AnswersAnHttp10RequestAndCloses) {
+  RunningServer running(EchoHead);
+  Client client(running.Endpoint());
+  client.Write("GET /old HTTP/1.0\r\n\r\n");
+  EXPECT_TRUE(client.WaitClosed());
+  EXPECT_NE(client.ReadResponses(1).find("GET /old"), std::string::npos);
+}
+
+TEST(HttpServer, HeadRepliesCarryTheLengthButNoBody) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) {
+    exchange->response().body = "ok";
+    exchange->Send();
+  });
+  Client client(running.Endpoint());
+  client.Write("HEAD /healthz HTTP/1.1\r\nHost: x\r\n\r\nGET /next HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string replies = client.ReadResponses(2);
+  std::size_t first_end = replies.find("\r\n\r\n") + 4;
+  EXPECT_NE(replies.find("Content-Length: 2"), std::string::npos);
+  EXPECT_TRUE(replies.substr(first_end).starts_with("HTTP/1.1 200 OK")) << replies;
+}
+
+TEST(HttpServer, AnExchangeDroppedUnansweredSendsAnEmptyOk) {
+  RunningServer running([](std::shared_ptr<Exchange>) {});
+  Client client(running.Endpoint());
+  client.Write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(client.ReadResponses(1).starts_with("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST(HttpServer, RejectsAMalformedRequestAndCloses) {
+  RunningServer running(EchoHead);
+  Client client(running.Endpoint());
+  client.Write("GET /x HTTP/1.1\r\nBad Header Line\r\n\r\n");
+  EXPECT_TRUE(client.WaitClosed());
+  EXPECT_TRUE(client.ReadResponses(1).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+}
+
+// Reads the body on a thread of its own, as blocking handlers must, and echoes
+// what it got.
+void EchoBody(std::shared_ptr<Exchange> exchange, std::size_t limit) {
+  std::thread([exchange, limit] {
+    base::Result<std::string> body = exchange->ReadBody(limit);
+    exchange->response().body =
+        body.ok() ? "body:" + body.value() : "error:" + body.error().message();
+    exchange->Send();
+  }).detach();
+}
+
+TEST(HttpServer, ReadsABodyUpToTheLimitAndKeepsTheConnection) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) { EchoBody(exchange, 10); });
+  Client client(running.Endpoint());
+
+  client.Write("POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 16\r\n\r\n0123456789abcdef");
+  client.Write(
+      "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+  std::string replies = client.ReadResponses(2);
+
+  EXPECT_NE(replies.find("\r\n\r\nbody:0123456789HTTP/1.1 200"), std::string::npos) << replies;
+  EXPECT_TRUE(replies.ends_with("\r\n\r\nbody:abcde")) << replies;
+}
+
+TEST(HttpServer, ReadsAnyLengthOfBody) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) { EchoBody(exchange, 3 << 20); });
+  Client client(running.Endpoint());
+  std::string body(2 << 20, 'x');
+
+  client.Write("POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body);
+  std::string reply = client.ReadResponses(1);
+
+  EXPECT_TRUE(reply.ends_with("\r\n\r\nbody:" + body)) << reply.substr(0, 200);
+}
+
+TEST(HttpServer, ClosesAfterAReplyWhenMuchOfTheBodyIsLeftUnread) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) { EchoBody(exchange, 4); });
+  Client client(running.Endpoint());
+  std::string body(1 << 20, 'y');
+
+  client.Write("POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body);
+
+  EXPECT_TRUE(client.WaitClosed());
+  std::string reply = client.ReadResponses(1);
+  EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+  EXPECT_TRUE(reply.ends_with("body:yyyy")) << reply;
+}
+
+TEST(HttpServer, SendsContinueOnlyWhenTheBodyIsRead) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) {
+    if (exchange->request().path == "/read") {
+      EchoBody(exchange, 100);
+    } else {
+      exchange->response().status = 400;
+      exchange->Send();
+    }
+  });
+  Client reader(running.Endpoint());
+  reader.Write(
+      "POST /read HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n");
+  EXPECT_TRUE(reader.ReadResponses(1).starts_with("HTTP/1.1 100 Continue\r\n"));
+  reader.Write("abc");
+  EXPECT_TRUE(reader.ReadResponses(2).ends_with("body:abc"));
+
+  Client refused(running.Endpoint());
+  refused.Write(
+      "POST /no HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n");
+  EXPECT_TRUE(refused.WaitClosed());
+  EXPECT_TRUE(refused.ReadResponses(1).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+}
+
+TEST(HttpServer, DropsAClientThatNeverFinishesItsHeadWhileServingOthers) {
+  RunningServer running(EchoHead);
+  Client stalled(running.Endpoint());
+  stalled.Write("GET /hea");
+
+  Client other(running.Endpoint());
+  other.Write("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(Client::CountResponses(other.ReadResponses(1)), 1);
+
+  EXPECT_TRUE(stalled.WaitClosed(20s));
+  EXPECT_EQ(stalled.ReadResponses(1), "") << "a timed-out head gets no reply";
+}
+
+TEST(HttpServer, KeptConnectionsMayIdleLongerThanTheHeadLimit) {
+  RunningServer running(EchoHead);
+  Client client(running.Endpoint());
+  client.Write("GET /first HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_EQ(Client::CountResponses(client.ReadResponses(1)), 1);
+
+  EXPECT_FALSE(client.WaitClosed(6s)) << "idle time is not limited";
+  client.Write("GET /second HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(client.ReadResponses(2).ends_with("GET /second"));
+}
+
+TEST(HttpServer, ABlockedHandlerThreadHoldsUpNoOtherConnection) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  RunningServer running([released](std::shared_ptr<Exchange> exchange) {
+    if (exchange->request().path != "/slow") return EchoHead(exchange);
+    std::thread([exchange, released] {
+      released.wait_for(10s);
+      EchoHead(exchange);
+    }).detach();
+  });
+  Client slow(running.Endpoint());
+  slow.Write("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+  Client quick(running.Endpoint());
+  quick.Write("GET /quick HTTP/1.1\r\nHost: x\r\n\r\n");
+
+  EXPECT_TRUE(quick.ReadResponses(1).ends_with("GET /quick"));
+  EXPECT_EQ(slow.ReadUntil([](const std::string& d) { return !d.empty(); }, 200ms), "");
+  release.set_value();
+  EXPECT_TRUE(slow.ReadResponses(1).ends_with("GET /slow"));
+}
+
+TEST(HttpServer, CloseCutsRequestsInProgressAndEndsServing) {
+  std::atomic<bool> reached{false};
+  std::shared_ptr<Exchange> held;
+  RunningServer running([&](std::shared_ptr<Exchange> exchange) {
+    held = exchange;  // never answered
+    reached = true;
+  });
+  Client waiting(running.Endpoint());
+  waiting.Write("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n");
+  Client idle(running.Endpoint());
+  for (int i = 0; i < 500 && !reached; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(reached);
+
+  running.server().Close();
+  running.server().Close();
+
+  EXPECT_TRUE(waiting.WaitClosed());
+  EXPECT_TRUE(idle.WaitClosed());
+  std::optional<base::Error> served = running.Served();
+  ASSERT_TRUE(served);
+  EXPECT_FALSE(*served) << served->message();
+  boost::system::error_code ec;
+  net::io_context io;
+  tcp::socket late(io);
+  late.connect(running.Endpoint(), ec);
+  EXPECT_TRUE(ec) << "no longer listening";
+  held->Send();  // an answer after the close goes nowhere
+}
+
+TEST(HttpServer, CloseBeforeServingMakesServingEndAtOnce) {
+  HttpServer server("127.0.0.1:0", std::make_shared<FunctionHandler>(EchoHead));
+  server.Close();
+  EXPECT_FALSE(server.ListenAndServe());
+}
+
+TEST(HttpServer, ReportsWhyItCannotListen) {
+  RunningServer taken(EchoHead);
+  std::string address = "127.0.0.1:" + std::to_string(taken.port());
+  struct Case {
+    std::string address;
+    std::string error;
+  };
+  for (const Case& c :
+       {Case{address, "listen tcp " + address + ": bind: address already in use"},
+        Case{"18080", "listen tcp: address 18080: missing port in address"},
+        Case{"no-such-host.invalid:80", "listen tcp: lookup no-such-host.invalid: "}}) {
+    HttpServer server(c.address, std::make_shared<FunctionHandler>(EchoHead));
+    base::Error error = server.ListenAndServe();
+    ASSERT_TRUE(error) << c.address;
+    EXPECT_TRUE(error.message().starts_with(c.error)) << error.message();
+  }
+}
+
+TEST(HttpServer, ListensOnEveryInterfaceWithoutAHost) {
+  uint16_t port = FreePort();
+  HttpServer server(":" + std::to_string(port), std::make_shared<FunctionHandler>(EchoHead));
+  auto served = std::async(std::launch::async, [&] { return server.ListenAndServe(); });
+  bool connected = false;
+  for (int i = 0; i < 500 && !connected; ++i) {
+    net::io_context io;
+    tcp::socket probe(io);
+    boost::system::error_code ec;
+    probe.connect({net::ip::make_address("127.0.0.1"), port}, ec);
+    connected = !ec;
+    if (!connected) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(connected);
+  server.Close();
+  ASSERT_EQ(served.wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(served.get());
+}
+
+}  // namespace
+}  // namespace service

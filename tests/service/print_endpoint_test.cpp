@@ -1,0 +1,396 @@
+#include "service/print_endpoint.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "base/log.hpp"
+#include "fake_exchange.hpp"
+#include "service/print_request.hpp"
+
+namespace service {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeExchange;
+using ::testing::IsSupersetOf;
+
+constexpr char kConfigPath[] = "/cfg/printer_config.json";
+
+// Waits (at most 10 s) until `message` has been logged: a job logs its failures
+// after answering.
+bool Logged(const base::ScopedLogCapture& log, const std::string& message) {
+  for (int i = 0; i < 1000; ++i) {
+    if (log.Contains(message)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The operations a job calls, with what each returns and what each was given.
+struct Fakes {
+  base::Error ensure_error;
+  base::Error load_error;
+  std::string printer_name = "as_pdf";
+  std::string override_name;
+  base::Error list_error;
+  base::Error render_error;
+  base::Error save_error;
+  base::Error print_error;
+
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  std::string rendered_template;
+  std::string rendered_data;
+  std::string printed_on;
+  std::string notified;
+
+  void Record(std::string call) {
+    std::lock_guard lock(mutex);
+    calls.push_back(std::move(call));
+  }
+
+  PrintServices Services() {
+    PrintServices s;
+    s.ensure_config_file = [this](const std::string& path) {
+      Record("ensure " + path);
+      return ensure_error;
+    };
+    s.load_config = [this](const std::string& path) -> base::Result<printer::PrinterConfig> {
+      Record("load " + path);
+      if (load_error) return load_error;
+      printer::PrinterConfig config;
+      config.PrinterName = printer_name;
+      config.Copies = 1;
+      return config;
+    };
+    s.printer_override = [this] { return override_name; };
+    s.list_printers = [this]() -> base::Result<std::vector<std::string>> {
+      Record("list");
+      if (list_error) return list_error;
+      return std::vector<std::string>{"as_pdf", "HP LaserJet"};
+    };
+    s.render_pdf = [this](const std::string& name, const json::Value& data,
+                          const printer::PrinterConfig& config) -> base::Result<std::string> {
+      Record("render " + config.PrinterName);
+      rendered_template = name;
+      rendered_data = data.dump();
+      if (render_error) return render_error;
+      return std::string("%PDF-1.4 " + name);
+    };
+    s.save_pdf = [this](const std::string& pdf) -> base::Result<std::string> {
+      Record("save " + pdf);
+      if (save_error) return save_error;
+      return std::string(R"(C:\out\zefran-1.pdf)");
+    };
+    s.notify_printing = [this](const std::string& name) {
+      Record("notify");
+      notified = name;
+    };
+    s.print_pdf = [this](const std::string& pdf, const printer::PrinterConfig& config) {
+      Record("print " + pdf);
+      printed_on = config.PrinterName;
+      return print_error;
+    };
+    return s;
+  }
+};
+
+std::shared_ptr<Handler> MakeEndpoint(Fakes& fakes, const std::string& cors = "*") {
+  return printHandler(kConfigPath, std::make_shared<const AllowedOrigins>(corsOriginList(cors)),
+                      fakes.Services());
+}
+
+std::shared_ptr<FakeExchange> Post(std::string body, HeaderList headers = {}) {
+  return FakeExchange::Make("POST", "/print", std::move(headers), std::move(body));
+}
+
+struct ReplyCase {
+  const char* name;
+  std::function<void(Fakes&)> arrange;
+  std::string body;
+  int status;
+  std::string reply;     // the JSON record with its line feed; empty for none
+  std::string log_line;  // the last line the job logs
+};
+
+class PrintReplies : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(PrintReplies, AnswersAndLogs) {
+  const ReplyCase& c = GetParam();
+  Fakes fakes;
+  c.arrange(fakes);
+  auto exchange = Post(c.body);
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes)->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, c.log_line)) << ::testing::PrintToString(log.messages());
+  Response sent = exchange->sent();
+  EXPECT_EQ(sent.status, c.status);
+  EXPECT_EQ(sent.body, c.reply);
+  EXPECT_EQ(sent.Header("Content-Type"), "application/json");
+  EXPECT_EQ(log.messages().front(), "received print request from 127.0.0.1:40000");
+}
+
+std::string Error(const std::string& message) {
+  return "{\"statuscode\":1,\"message\":\"" + message + "\"}\n";
+}
+
+const char kJob[] = R"({"template":"calibrate","data":{"n":1}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrintReplies,
+    ::testing::Values(
+        ReplyCase{"ConfigCannotBePrepared",
+                  [](Fakes& f) { f.ensure_error = base::Error::Make("read-only disk"); }, kJob, 500,
+                  Error("failed to prepare printer config"),
+                  "failed to ensure printer config file: read-only disk"},
+        ReplyCase{
+            "ConfigMissing",
+            [](Fakes& f) { f.load_error = base::Error::Make("gone", base::ErrorKind::kNotFound); },
+            kJob, 500, Error("no printer config file found"),
+            "printer config file not found: /cfg/printer_config.json"},
+        ReplyCase{"ConfigUnreadable",
+                  [](Fakes& f) { f.load_error = base::Error::Make("unexpected end of JSON"); },
+                  kJob, 500, Error("failed to load printer config"),
+                  "failed to load printer config: unexpected end of JSON"},
+        ReplyCase{"NoPrinterListed", [](Fakes& f) { f.printer_name = ""; }, "not even json", 400,
+                  "{\"statuscode\":1,\"message\":\"no printer setup choose one of this\","
+                  "\"printers\":[\"as_pdf\",\"HP LaserJet\"]}\n",
+                  "no printer configured, returning available printers: 2"},
+        ReplyCase{"NoPrinterListingFails",
+                  [](Fakes& f) {
+                    f.printer_name = "";
+                    f.list_error = base::Error::Make("no spooler");
+                  },
+                  kJob, 500, Error("failed to list printers"),
+                  "failed to list printers: no spooler"},
+        ReplyCase{"InvalidJson", [](Fakes&) {}, "{\"template\":", 400, Error("invalid json"),
+                  "failed to unmarshal request: " +
+                      decodePrintJobRequest("{\"template\":").error().message()},
+        ReplyCase{"TemplateMissing", [](Fakes&) {}, "{}", 400, Error("template is required"),
+                  "template is required"},
+        ReplyCase{"RenderingFails",
+                  [](Fakes& f) { f.render_error = base::Error::Make("unknown template"); },
+                  R"({"template":"Nope "})", 400, Error("unknown template"),
+                  "failed to render PDF template=\"Nope \": unknown template"},
+        ReplyCase{"SavingFails", [](Fakes& f) { f.save_error = base::Error::Make("disk full"); },
+                  kJob, 500, Error("failed to save pdf"), "failed to save pdf: disk full"},
+        ReplyCase{"Saved", [](Fakes&) {}, kJob, 200,
+                  R"({"statuscode":0,"status":"saved","path":"C:\\out\\zefran-1.pdf"})"
+                  "\n",
+                  R"(saved PDF to: C:\out\zefran-1.pdf)"},
+        ReplyCase{"PrintingFails",
+                  [](Fakes& f) {
+                    f.printer_name = "HP LaserJet";
+                    f.print_error = base::Error::Make("sumatra print failed: exit status 1");
+                  },
+                  kJob, 500, Error("print job failed"),
+                  "print job failed: sumatra print failed: exit status 1"},
+        ReplyCase{"Printed", [](Fakes& f) { f.printer_name = "HP LaserJet"; }, kJob, 200,
+                  "{\"statuscode\":0,\"status\":\"printed\"}\n",
+                  "print job completed successfully"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintEndpoint, RefusesOtherMethodsWithAnEmptyReply) {
+  Fakes fakes;
+  auto exchange = FakeExchange::Make("GET", "/print");
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes)->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, "method not allowed: GET"));
+  Response sent = exchange->sent();
+  EXPECT_EQ(sent.status, 405);
+  EXPECT_EQ(sent.body, "");
+  EXPECT_TRUE(sent.headers.empty());
+  EXPECT_TRUE(fakes.calls.empty());
+}
+
+TEST(PrintEndpoint, SavedJobLogsEveryStepInOrder) {
+  Fakes fakes;
+  auto exchange = Post(R"({"template":"calibrate"})");
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes)->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, R"(saved PDF to: C:\out\zefran-1.pdf)"));
+  EXPECT_THAT(
+      log.messages(),
+      ElementsAre("received print request from 127.0.0.1:40000",
+                  "loaded printer config: printer_name=\"as_pdf\"", "read request body: 24 bytes",
+                  "print job: template=\"calibrate\", printer=\"as_pdf\"", "rendered PDF: 18 bytes",
+                  "as_pdf mode: saving PDF to disk", R"(saved PDF to: C:\out\zefran-1.pdf)"));
+  EXPECT_EQ(fakes.rendered_data, "{}") << "a missing data member renders with an empty object";
+  EXPECT_THAT(fakes.calls,
+              ElementsAre("ensure /cfg/printer_config.json", "load /cfg/printer_config.json",
+                          "render as_pdf", "save %PDF-1.4 calibrate"));
+}
+
+TEST(PrintEndpoint, PrintedJobNotifiesBeforePrintingOnTheOverridePrinter) {
+  Fakes fakes;
+  fakes.printer_name = "";
+  fakes.override_name = "  Caja 2  ";
+  auto exchange = Post(R"({"TEMPLATE":"calibrate","Data":{"x":"y"}})");
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes)->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, "print job completed successfully"));
+  EXPECT_THAT(log.messages(), IsSupersetOf({"loaded printer config: printer_name=\"Caja 2\"",
+                                            "print job: template=\"calibrate\", printer=\"Caja 2\"",
+                                            "sending PDF to printer: Caja 2"}));
+  EXPECT_THAT(fakes.calls,
+              ElementsAre("ensure /cfg/printer_config.json", "load /cfg/printer_config.json",
+                          "render Caja 2", "notify", "print %PDF-1.4 calibrate"));
+  EXPECT_EQ(fakes.notified, "Caja 2");
+  EXPECT_EQ(fakes.printed_on, "Caja 2");
+  EXPECT_EQ(fakes.rendered_data, R"({"x":"y"})");
+}
+
+TEST(PrintEndpoint, OnlyTheExactPseudoPrinterSavesAndBlankNamesAreConfigured) {
+  for (const char* name : {"AS_PDF", " as_pdf", " "}) {
+    Fakes fakes;
+    fakes.printer_name = name;
+    auto exchange = Post(kJob);
+    base::ScopedLogCapture log;
+
+    MakeEndpoint(fakes)->Serve(exchange);
+
+    ASSERT_TRUE(exchange->WaitAnswered());
+    ASSERT_TRUE(Logged(log, "print job completed successfully")) << name;
+    EXPECT_EQ(fakes.printed_on, name);
+    EXPECT_EQ(fakes.notified, name);
+  }
+}
+
+TEST(PrintEndpoint, WithoutAPrinterTheBodyIsNotRead) {
+  Fakes fakes;
+  fakes.printer_name = "";
+  auto exchange = Post(kJob);
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes)->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  EXPECT_EQ(exchange->body_reads(), 0);
+}
+
+TEST(PrintEndpoint, ABodyThatCannotBeReadIsAnswered) {
+  Fakes fakes;
+  auto exchange = Post(kJob);
+  exchange->FailBodyRead(base::Error::Make("unexpected EOF"));
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes)->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, "failed to read request body: unexpected EOF"));
+  EXPECT_EQ(exchange->sent().status, 400);
+  EXPECT_EQ(exchange->sent().body, Error("failed to read request body"));
+}
+
+TEST(PrintEndpoint, ReadsAtMostOneMebibyte) {
+  Fakes fakes;
+  // Valid JSON as a whole, cut at the limit.
+  std::string body =
+      R"({"template":"calibrate","data":{"k":")" + std::string(1 << 20, 'a') + "\"}}";
+  auto exchange = Post(body);
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes)->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, "read request body: 1048576 bytes"));
+  EXPECT_EQ(exchange->sent().body, Error("invalid json"));
+}
+
+TEST(PrintEndpoint, RefusesAnOriginOutsideTheListBeforeReadingTheBody) {
+  Fakes fakes;
+  auto exchange = Post(kJob, {{"Origin", "http://evil.test"}});
+  base::ScopedLogCapture log;
+
+  MakeEndpoint(fakes, "http://caja.test")->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, "print request refused: origin not allowed: \"http://evil.test\""));
+  EXPECT_EQ(exchange->sent().status, 403);
+  EXPECT_EQ(exchange->sent().body, Error("origin not allowed"));
+  EXPECT_EQ(exchange->body_reads(), 0);
+  EXPECT_TRUE(fakes.calls.empty());
+}
+
+TEST(PrintEndpoint, ServesListedOriginsRequestsWithoutOriginAndAnyOriginUnderStar) {
+  struct Case {
+    const char* cors;
+    HeaderList headers;
+  };
+  for (const Case& c :
+       {Case{"http://caja.test", {{"Origin", "http://caja.test"}}}, Case{"http://caja.test", {}},
+        Case{"*", {{"Origin", "http://anywhere.test"}}}}) {
+    Fakes fakes;
+    auto exchange = Post(kJob, c.headers);
+    base::ScopedLogCapture log;
+
+    MakeEndpoint(fakes, c.cors)->Serve(exchange);
+
+    ASSERT_TRUE(exchange->WaitAnswered());
+    EXPECT_EQ(exchange->sent().status, 200) << c.cors;
+    ASSERT_TRUE(Logged(log, R"(saved PDF to: C:\out\zefran-1.pdf)"));
+  }
+}
+
+// A print program that takes its time holds up no other job.
+TEST(PrintEndpoint, JobsRunSideBySide) {
+  Fakes fakes;
+  fakes.printer_name = "HP LaserJet";
+  PrintServices services = fakes.Services();
+  std::mutex mutex;
+  std::condition_variable released_changed;
+  bool released = false;
+  std::atomic<int> slow_started{0};
+  services.print_pdf = [&](const std::string& pdf, const printer::PrinterConfig&) {
+    if (pdf.ends_with("slow")) {
+      ++slow_started;
+      std::unique_lock lock(mutex);
+      released_changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+    }
+    return base::Error();
+  };
+  auto endpoint = printHandler(
+      kConfigPath, std::make_shared<const AllowedOrigins>(corsOriginList("*")), services);
+  auto slow = Post(R"({"template":"slow"})");
+  auto fast = Post(R"({"template":"fast"})");
+  base::ScopedLogCapture log;
+
+  endpoint->Serve(slow);
+  for (int i = 0; i < 1000 && slow_started == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(slow_started, 1);
+  endpoint->Serve(fast);
+
+  ASSERT_TRUE(fast->WaitAnswered());
+  EXPECT_EQ(fast->sent().status, 200);
+  EXPECT_FALSE(slow->answered());
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  released_changed.notify_all();
+  ASSERT_TRUE(slow->WaitAnswered());
+  EXPECT_EQ(slow->sent().status, 200);
+}
+
+}  // namespace
+}  // namespace service
