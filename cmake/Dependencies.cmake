@@ -1,4 +1,9 @@
 # Third-party libraries, all from Debian 12 packages (scripts/install-deps.sh).
+# Windows has its own list.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(Boost 1.74 REQUIRED)
@@ -6,6 +11,7 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(Cups REQUIRED)
+find_package(PNG REQUIRED)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 pkg_check_modules(GTK IMPORTED_TARGET gtk+-3.0 ayatana-appindicator3-0.1 libnotify)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing Quorvel need.
 # Idempotent: apt-get runs only when a package is missing.
-# Usage: scripts/install-deps.sh [build|test|desktop]   (default: test)
+# Usage: scripts/install-deps.sh [build|test|windows]   (default: test)
+# `windows` is the cross build: the mingw-w64 compiler, zlib for it, wine to run
+# the .exe files and a virtual display for the desktop test.
 set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config clang-format
   libboost-dev nlohmann-json3-dev libhpdf-dev libqrcodegencpp-dev
-  librsvg2-dev libcairo2-dev libspdlog-dev libfmt-dev libutf8proc-dev
+  librsvg2-dev libcairo2-dev libpng-dev libspdlog-dev libfmt-dev libutf8proc-dev
   libcups2-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
 )
 test_packages=(
@@ -17,12 +19,19 @@ test_packages=(
   clang libclang-rt-14-dev
   chromium
 )
+windows_packages=(
+  cmake ninja-build python3 xz-utils
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  libboost-dev nlohmann-json3-dev libspdlog-dev libgtest-dev libgmock-dev
+  wine wine64 xvfb xauth xdotool imagemagick
+)
 
 want=("${build_packages[@]}")
 case "${1:-test}" in
   build) ;;
   test) want+=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  windows) want=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 [build|test|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,15 +1,14 @@
 #include "templates/cvencida/qr_png.hpp"
 
-#include <cairo.h>
 #include <qrcodegen/qrcodegen.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "templates/cvencida/pagare_png.hpp"
+#include "templates/cvencida/grey_png.hpp"
 
 namespace cvencida {
 namespace {
@@ -19,10 +18,6 @@ constexpr int kQuietZone = 4;
 // Encoding it costs a third of an RGB one.
 constexpr unsigned char kBlack = 0x00;
 constexpr unsigned char kWhite = 0xFF;
-
-struct SurfaceDestroy {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
 
 std::vector<qrcodegen::QrSegment> segmentsOf(const std::string& text) {
   // The segment builder reads a C string; a text holding a NUL goes in whole as bytes.
@@ -50,28 +45,19 @@ base::Result<std::string> qrCodePNG(std::string_view text, int pixels) {
   base::Result<qrcodegen::QrCode> qr = encode(text);
   if (!qr.ok()) return qr.error();
 
-  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_A8, pixels, pixels));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    return base::Error::Make("qr encoding failed: cannot create the image");
-  }
-  cairo_surface_flush(surface.get());
-  unsigned char* data = cairo_image_surface_get_data(surface.get());
-  int stride = cairo_image_surface_get_stride(surface.get());
-
+  std::vector<unsigned char> image(static_cast<std::size_t>(pixels) * pixels);
   // Each pixel takes the colour of the module under it, so modules stay sharp
   // even when the image size is not a multiple of the module count.
   const int modules = qr.value().getSize() + 2 * kQuietZone;
   for (int py = 0; py < pixels; ++py) {
-    unsigned char* row = data + static_cast<std::ptrdiff_t>(py) * stride;
+    unsigned char* row = image.data() + static_cast<std::size_t>(py) * pixels;
     int my = py * modules / pixels - kQuietZone;
     for (int px = 0; px < pixels; ++px) {
       int mx = px * modules / pixels - kQuietZone;
       row[px] = qr.value().getModule(mx, my) ? kBlack : kWhite;
     }
   }
-  cairo_surface_mark_dirty(surface.get());
-  return encodeSurfacePNG(surface.get());
+  return encodeGreyPNG(image, pixels, pixels);
 }
 
 }  // namespace cvencida
