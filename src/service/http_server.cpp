@@ -188,8 +188,6 @@ class WebSocketConnection : public Connection,
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout{websocket::stream_base::none(),
                                                    websocket::stream_base::none(), false});
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.erase(http::field::server); }));
     ws_.read_message_max(0);
     ws_.text(true);
     ws_.async_accept(request_,
