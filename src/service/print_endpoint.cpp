@@ -1,5 +1,6 @@
 #include "service/print_endpoint.hpp"
 
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -35,12 +36,23 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
 
   void Serve(std::shared_ptr<Exchange> exchange) override {
     RunDetached([self = shared_from_this(), exchange] {
-      self->Handle(*exchange);
+      self->HandleGuarded(*exchange);
       exchange->Send();
     });
   }
 
  private:
+  // A job that fails in a way no step expects (out of memory, say) is answered as
+  // a failed job, never as the empty success of an unanswered exchange.
+  void HandleGuarded(Exchange& exchange) const {
+    try {
+      Handle(exchange);
+    } catch (const std::exception& error) {
+      Fail(exchange, 500, "print job failed");
+      base::Logf("print job failed: {}", error.what());
+    }
+  }
+
   // Every failing step answers first and logs after, then ends the job.
   void Handle(Exchange& exchange) const {
     const Request& request = exchange.request();

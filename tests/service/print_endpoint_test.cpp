@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "base/log.hpp"
@@ -348,6 +349,25 @@ TEST(PrintEndpoint, ServesListedOriginsRequestsWithoutOriginAndAnyOriginUnderSta
     EXPECT_EQ(exchange->sent().status, 200) << c.cors;
     ASSERT_TRUE(Logged(log, R"(saved PDF to: C:\out\zefran-1.pdf)"));
   }
+}
+
+TEST(PrintEndpoint, AnUnexpectedFailureIsAnsweredAsAFailedJob) {
+  Fakes fakes;
+  PrintServices services = fakes.Services();
+  services.render_pdf = [](const std::string&, const json::Value&,
+                           const printer::PrinterConfig&) -> base::Result<std::string> {
+    throw std::bad_alloc();
+  };
+  auto exchange = Post(kJob);
+  base::ScopedLogCapture log;
+
+  printHandler(kConfigPath, std::make_shared<const AllowedOrigins>(corsOriginList("*")), services)
+      ->Serve(exchange);
+
+  ASSERT_TRUE(exchange->WaitAnswered());
+  ASSERT_TRUE(Logged(log, "print job failed: std::bad_alloc"));
+  EXPECT_EQ(exchange->sent().status, 500);
+  EXPECT_EQ(exchange->sent().body, Error("print job failed"));
 }
 
 // A print program that takes its time holds up no other job.
