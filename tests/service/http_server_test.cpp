@@ -347,6 +347,38 @@ TEST(HttpServer, CloseCutsRequestsInProgressAndEndsServing) {
   held->Send();  // an answer after the close goes nowhere
 }
 
+// Says "name" on opening and for every message.
+class NameConversation : public WebSocketConversation {
+ public:
+  void HandshakeFailed(const base::Error&) override {}
+  base::Result<std::string> Opened() override { return std::string("name"); }
+  void FirstSendFailed(const base::Error&) override {}
+};
+
+TEST(HttpServer, UpgradedWebSocketsOutliveClose) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) {
+    exchange->AcceptWebSocket(std::make_shared<NameConversation>());
+  });
+  Client client(running.Endpoint());
+  client.Write(
+      "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+  const std::string greeting = "\x81\x04name";
+  std::string opened =
+      client.ReadUntil([&](const std::string& d) { return d.ends_with(greeting); });
+  ASSERT_TRUE(opened.starts_with("HTTP/1.1 101 Switching Protocols\r\n")) << opened;
+  EXPECT_NE(opened.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), std::string::npos);
+
+  running.server().Close();
+  ASSERT_TRUE(running.Served());
+  // A masked text frame "hi" (with a zero mask) is answered as before.
+  client.Write(std::string("\x81\x82\0\0\0\0hi", 8));
+  std::string answered =
+      client.ReadUntil([&](const std::string& d) { return d.size() >= opened.size() + 6; });
+  EXPECT_EQ(answered.substr(opened.size()), greeting);
+  EXPECT_FALSE(client.closed());
+}
+
 TEST(HttpServer, CloseBeforeServingMakesServingEndAtOnce) {
   HttpServer server("127.0.0.1:0", std::make_shared<FunctionHandler>(EchoHead));
   server.Close();
