@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,8 +23,16 @@ namespace testing_support {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    // A random name that create_directory claims only when it is new, like mkdtemp.
+    std::random_device random;
+    for (;;) {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() / ("quorvel-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(dir)) {
+        path_ = dir.string();
+        return;
+      }
+    }
   }
   ~TempDir() {
     std::error_code ignored;
@@ -55,11 +64,16 @@ class ScopedEnv {
 
  private:
   void Apply(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // An empty value removes the variable, from the process environment too.
+    ::_putenv_s(name_.c_str(), value ? value->c_str() : "");
+#else
     if (value) {
       ::setenv(name_.c_str(), value->c_str(), 1);
     } else {
       ::unsetenv(name_.c_str());
     }
+#endif
   }
 
   std::string name_;

@@ -98,9 +98,11 @@ TEST(ConfigTest, SaveRewritesTheWholeFileWithOnlyTheName) {
   EXPECT_EQ(ReadWholeFile(path), "{\n  \"printer_name\": \"Ana's \\\"HP\\\" \\u0026 Co\"\n}\n");
   EXPECT_EQ(LoadConfig(path).value().PrinterName, "Ana's \"HP\" & Co");
   EXPECT_THAT(ListDir(tmp.path()), ElementsAre("cfg.json"));
+#ifndef _WIN32  // Windows files have no POSIX permission bits
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 }
 
 TEST(ConfigTest, SaveIntoAMissingDirectoryFailsAndCreatesNothing) {

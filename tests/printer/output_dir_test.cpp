@@ -28,6 +28,9 @@ TEST(OutputDirTest, TrimmedVariableElseWorkingDirectory) {
 }
 
 TEST(OutputDirTest, TemporaryDirectoryWhenTheWorkingDirectoryIsGone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not let a process's working directory be removed";
+#endif
   ScopedEnv dir("ZEFRAN_PDF_OUTPUT_DIR", std::nullopt);
   ScopedEnv tmpdir("TMPDIR", "/var/tmp");
   TempDir tmp;

@@ -1,13 +1,14 @@
 #include "grid_testing.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -54,21 +55,20 @@ std::string UnescapeHtml(std::string s) {
 
 // Runs pdftotext -bbox on `pdf` and returns its word boxes, in points.
 std::vector<Box> WordBoxes(const std::string& pdf) {
-  char dir_template[] = "/tmp/quorvel-grid-XXXXXX";
-  const char* dir = mkdtemp(dir_template);
-  if (dir == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return {};
-  }
-  const std::string pdf_path = std::string(dir) + "/page.pdf";
-  const std::string html_path = std::string(dir) + "/page.html";
+  std::random_device random;
+  std::filesystem::path dir;
+  do {
+    dir = std::filesystem::temp_directory_path() / ("quorvel-grid-" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(dir));
+  const std::string pdf_path = (dir / "page.pdf").string();
+  const std::string html_path = (dir / "page.html").string();
   std::ofstream(pdf_path, std::ios::binary) << pdf;
   const std::string command = "pdftotext -bbox -f 1 -l 1 " + pdf_path + " " + html_path;
   const int status = std::system(command.c_str());
   const std::string html = ReadFile(html_path);
   std::remove(pdf_path.c_str());
   std::remove(html_path.c_str());
-  rmdir(dir);
+  std::filesystem::remove(dir);
   if (status != 0) {
     ADD_FAILURE() << command << " exited with " << status;
     return {};
