@@ -89,7 +89,9 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
       return;
     }
     printer::PrinterConfig config = std::move(loaded).value();
-    if (std::string_view name = base::TrimSpace(services_.printer_override()); !name.empty()) {
+    // The trimmed view must not outlive the text it looks into.
+    const std::string override_name = services_.printer_override();
+    if (std::string_view name = base::TrimSpace(override_name); !name.empty()) {
       config.PrinterName = name;
     }
     base::Logf("loaded printer config: printer_name={}", base::Quote(config.PrinterName));

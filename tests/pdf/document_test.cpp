@@ -360,7 +360,8 @@ TEST(DocumentTest, PlacesImagesByTheirTopLeftCorner) {
   const std::string content = file.Uncompressed();
   EXPECT_THAT(content, HasSubstr("140 0 0 70 36 686 cm"));
   EXPECT_THAT(content, HasSubstr("20 0 0 10 400 682 cm"));
-  const pdf_probe::Word* text = Find(file.Words(), "texto");
+  const std::vector<pdf_probe::Word> words = file.Words();
+  const pdf_probe::Word* text = Find(words, "texto");
   ASSERT_NE(text, nullptr);
   EXPECT_NEAR(text->x_min, 36 + 2.835, kTolerance);
   const std::string images = pdf_probe::Run("pdfimages -list '" + file.path() + "'").output;
