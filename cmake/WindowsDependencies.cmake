@@ -9,6 +9,8 @@
 # librsvg, cairo, CUPS and GTK are not used on Windows: the modules that need
 # them choose their Windows forms instead.
 find_package(Threads REQUIRED)
+# The programs are linked fully static, so DLL import libraries will not do.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a .lib)
 
 # quorvel_find(TARGET HEADER header [NAMES library...] [DEFINES ...] [LINKS ...]):
 # an imported target for the library with one of NAMES whose headers hold

@@ -11,6 +11,7 @@ flags=("${CFLAGS_COMMON[@]}" -std=c++20 -I"$src/googletest/include" -I"$src/goog
 compile_static gtest "$CXX" "${flags[@]}" -- "$src/googletest/src/gtest-all.cc"
 compile_static gtest_main "$CXX" "${flags[@]}" -- "$src/googletest/src/gtest_main.cc"
 compile_static gmock "$CXX" "${flags[@]}" -- "$src/googlemock/src/gmock-all.cc"
+compile_static gmock_main "$CXX" "${flags[@]}" -- "$src/googlemock/src/gmock_main.cc"
 ln -sfn "$src/googletest/include/gtest" "$PREFIX/include/gtest"
 ln -sfn "$src/googlemock/include/gmock" "$PREFIX/include/gmock"
 mark_built googletest

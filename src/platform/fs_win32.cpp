@@ -159,11 +159,21 @@ base::Error RemoveFile(const std::string& path) {
 }
 
 base::Error RenameReplace(const std::string& from, const std::string& to) {
-  if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Win32Error("rename", from + " " + to, ::GetLastError());
+  // While another handle has the target open, even one that shares deletion,
+  // replacing it fails with access denied or a sharing violation. Readers hold
+  // the file only for a moment, so the rename is tried again for a while.
+  constexpr int kAttempts = 100;
+  constexpr DWORD kPauseMs = 10;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return base::Error();
+    }
+    const DWORD error = ::GetLastError();
+    const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!busy || attempt == kAttempts) return Win32Error("rename", from + " " + to, error);
+    ::Sleep(kPauseMs);
   }
-  return base::Error();
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept

@@ -1,7 +1,9 @@
 """Runs the real quorvel binary for integration tests (Python 3 standard library only).
 
 The binary comes from the environment variable QUORVEL_BIN (CTest sets it) or from
-the first command-line argument. Each Service gets its own temporary directory:
+the first command-line argument. QUORVEL_EMULATOR, when set, is a command line put
+in front of it: the Windows build runs quorvel.exe under wine that way. Each
+Service gets its own temporary directory:
 
     ROOT/work/     the working directory of the process
     ROOT/config/   the printer configuration file (printer_config.json)
@@ -24,6 +26,7 @@ import http.client
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import socket
@@ -52,6 +55,32 @@ _LOG_PREFIX = re.compile(r"^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} ")
 
 # Passed as a value in `env` to remove a variable.
 UNSET = None
+
+
+def emulator():
+    """The command that runs the binary (QUORVEL_EMULATOR split like a shell
+    command line), or an empty list when it runs by itself."""
+    return shlex.split(os.environ.get("QUORVEL_EMULATOR", ""))
+
+
+def emulated():
+    """True when the binary under test is a Windows program run under wine."""
+    return bool(emulator())
+
+
+def native_path(path):
+    """`path` as the binary sees it: unchanged on Linux; under wine a Linux path
+    is on drive Z:, with backslashes."""
+    if not emulated() or not os.path.isabs(path):
+        return path
+    return "Z:" + path.replace("/", "\\")
+
+
+def host_path(path):
+    """A path the binary reported, as a path here: the inverse of native_path."""
+    if not emulated() or not path[:3].upper() == "Z:\\":
+        return path
+    return path[2:].replace("\\", "/")
 
 
 def binary():
@@ -87,6 +116,7 @@ class Service:
     ZEFRAN_PDF_OUTPUT_DIR=ROOT/output.
     args: the whole command line after the program name; when None it is
     `-addr 127.0.0.1:PORT -printer-config CONFIG -log-file LOG`.
+    The default paths given to the binary are native_path()s.
     extra_args: appended to the default command line.
     """
 
@@ -104,8 +134,8 @@ class Service:
         self.binary = binary()
         self.env = self._environment(env or {})
         if args is None:
-            args = ["-addr", self.addr, "-printer-config", self.config_path,
-                    "-log-file", self.log_path, *extra_args]
+            args = ["-addr", self.addr, "-printer-config", native_path(self.config_path),
+                    "-log-file", native_path(self.log_path), *extra_args]
         self.args = list(args)
         self.process = None
         self.stdout_path = os.path.join(self.root, "stdout.txt")
@@ -119,7 +149,7 @@ class Service:
             raise RuntimeError("already started")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(
-                [self.binary, *self.args], cwd=self.work_dir, env=self.env,
+                [*emulator(), self.binary, *self.args], cwd=self.work_dir, env=self.env,
                 stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         return self
 
@@ -152,7 +182,11 @@ class Service:
             return False
 
     def send_signal(self, signum=signal.SIGTERM):
-        """Sends a signal to the process by its PID."""
+        """Sends a signal to the process by its PID. A Windows program knows only
+        console events: wine turns SIGINT into Ctrl+C but ends the program at once
+        on SIGTERM, so under wine SIGTERM goes out as SIGINT."""
+        if emulated() and signum == signal.SIGTERM:
+            signum = signal.SIGINT
         os.kill(self.process.pid, signum)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
@@ -273,7 +307,7 @@ class Service:
         env = {k: v for k, v in os.environ.items()
                if k not in _SERVICE_VARIABLES and k not in _DESKTOP_VARIABLES}
         env["ZEFRAN_SKIP_GUI"] = "1"
-        env["ZEFRAN_PDF_OUTPUT_DIR"] = self.output_dir
+        env["ZEFRAN_PDF_OUTPUT_DIR"] = native_path(self.output_dir)
         for key, value in overrides.items():
             if value is None:
                 env.pop(key, None)

@@ -1,3 +1,4 @@
+# linux-only: prints through a private CUPS scheduler
 """POST /print to real printers: a private CUPS scheduler with a queue that writes
 PDF files (skipped when CUPS is not installed here)."""
 

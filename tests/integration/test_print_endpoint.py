@@ -73,7 +73,8 @@ class SavedAsPdfTest(PrintTestCase):
         reply = json.loads(body)
         self.assertEqual(list(reply), ["statuscode", "status", "path"])
         self.assertEqual((reply["statuscode"], reply["status"]), (0, "saved"))
-        path = reply["path"]
+        reported = reply["path"]
+        path = harness.host_path(reported)
         self.assertEqual(os.path.dirname(path), self.svc.output_dir)
         self.assertRegex(os.path.basename(path), r"^zefran-\d+\.pdf$")
         with open(path, "rb") as f:
@@ -85,7 +86,7 @@ class SavedAsPdfTest(PrintTestCase):
             self.assertEqual(info.returncode, 0, info.stderr)
             self.assertRegex(info.stdout, r"Pages:\s+1\n")
 
-        messages = self.svc.wait_for_log(f"saved PDF to: {path}")
+        messages = self.svc.wait_for_log(f"saved PDF to: {reported}")
         start = max(i for i, m in enumerate(messages) if m.startswith("received print request from"))
         self.assertRegex(messages[start], r"^received print request from 127\.0\.0\.1:\d+$")
         expected = [
@@ -94,7 +95,7 @@ class SavedAsPdfTest(PrintTestCase):
             'print job: template="calibrate", printer="as_pdf"',
             re.compile(r"^rendered PDF: \d+ bytes$"),
             "as_pdf mode: saving PDF to disk",
-            f"saved PDF to: {path}",
+            f"saved PDF to: {reported}",
         ]
         assert_in_order(self, messages[start + 1:], expected)
         self.assertNotIn("failed to show toast notification", "\n".join(messages[start:]))
@@ -186,7 +187,8 @@ class FailingSetupTest(PrintTestCase):
         config = os.path.join(blocker, "printer_config.json")
         svc = harness.Service()
         self.addCleanup(svc.close)
-        svc.args = ["-addr", svc.addr, "-printer-config", config, "-log-file", svc.log_path]
+        svc.args = ["-addr", svc.addr, "-printer-config", harness.native_path(config),
+                    "-log-file", harness.native_path(svc.log_path)]
         svc.start()
         svc.wait_listening()
         self.assert_error(self.post(svc, CALIBRATE), 500, "failed to prepare printer config")
@@ -198,7 +200,7 @@ class FailingSetupTest(PrintTestCase):
         blocker = os.path.join(svc.root, "blocker")
         with open(blocker, "w") as f:
             f.write("a file where the directory should be")
-        svc.env["ZEFRAN_PDF_OUTPUT_DIR"] = os.path.join(blocker, "out")
+        svc.env["ZEFRAN_PDF_OUTPUT_DIR"] = harness.native_path(os.path.join(blocker, "out"))
         svc.start()
         svc.wait_listening()
         self.assert_error(self.post(svc, CALIBRATE), 500, "failed to save pdf")

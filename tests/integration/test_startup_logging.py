@@ -1,3 +1,4 @@
+# linux-only: compares process ids and POSIX paths in the start-up trace
 """Where the log goes, and how the mode is chosen."""
 
 import os

@@ -1,3 +1,4 @@
+# linux-only: compares process ids and POSIX paths in the start-up trace
 """The log a start leaves, line by line, in service mode and in desktop mode."""
 
 import os

@@ -88,9 +88,16 @@ TEST(DecidePrinterTest, DesktopModeWithoutPrinterAsksTheUser) {
 
 TEST(ResolveConfigPathTest, RelativePathsJoinTheWorkingDirectory) {
   std::string cwd = platform::WorkingDirectory().value();
-  EXPECT_EQ(resolveConfigPath("/etc/q/printer_config.json"), "/etc/q/printer_config.json");
-  EXPECT_EQ(resolveConfigPath("printer_config.json"), cwd + "/printer_config.json");
-  EXPECT_EQ(resolveConfigPath("./conf/../printer_config.json"), cwd + "/printer_config.json");
+#ifdef _WIN32
+  const std::string absolute = "C:\\q\\printer_config.json";
+  const std::string in_cwd = cwd + "\\printer_config.json";
+#else
+  const std::string absolute = "/etc/q/printer_config.json";
+  const std::string in_cwd = cwd + "/printer_config.json";
+#endif
+  EXPECT_EQ(resolveConfigPath(absolute), absolute);
+  EXPECT_EQ(resolveConfigPath("printer_config.json"), in_cwd);
+  EXPECT_EQ(resolveConfigPath("./conf/../printer_config.json"), in_cwd);
 }
 
 TEST(ParseCommandLineTest, FillsTheOptions) {
