@@ -206,6 +206,14 @@ TEST(GtkErrorBox, ShowsTheTextLiterallyWithAnErrorIconAndOneOkButton) {
         EXPECT_EQ(std::string(shown), text);
         EXPECT_EQ(type, GTK_MESSAGE_ERROR);
         EXPECT_FALSE(markup);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        GtkWidget* icon = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(box));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        ASSERT_TRUE(GTK_IS_IMAGE(icon));
+        const gchar* icon_name = nullptr;
+        gtk_image_get_icon_name(GTK_IMAGE(icon), &icon_name, nullptr);
+        EXPECT_EQ(std::string(icon_name ? icon_name : ""), "dialog-error");
+        EXPECT_TRUE(gtk_widget_get_visible(icon));
         g_free(shown);
         EXPECT_EQ(Button(box, GTK_RESPONSE_CANCEL), nullptr);
         gtk_button_clicked(GTK_BUTTON(Button(box, GTK_RESPONSE_OK)));
