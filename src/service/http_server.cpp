@@ -148,6 +148,7 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   std::condition_variable closed_changed_;
   bool serving_ = false;
   bool closed_ = false;
+  bool listener_closed_ = false;
   bool stopping_ = false;
   uint64_t next_id_ = 1;
   std::map<uint64_t, Entry> connections_;
@@ -673,8 +674,10 @@ base::Error ServerCore::ListenAndServe() {
   if (base::Error error = Listen()) return error;
   if (base::Error error = StartThreads()) return error;
   net::post(listener_strand_, [this] { Accept(); });
+  // Serving ends once the listener is really closed, so that nothing connects
+  // after ListenAndServe has returned.
   std::unique_lock lock(mutex_);
-  closed_changed_.wait(lock, [this] { return closed_; });
+  closed_changed_.wait(lock, [this] { return closed_ && listener_closed_; });
   return base::Error();
 }
 
@@ -801,6 +804,9 @@ void ServerCore::Close() {
       beast::error_code ignored;
       if (acceptor_) acceptor_->close(ignored);
       if (accept_retry_) accept_retry_->cancel();
+      std::lock_guard closing(mutex_);
+      listener_closed_ = true;
+      closed_changed_.notify_all();
     });
   }
   closed_changed_.notify_all();

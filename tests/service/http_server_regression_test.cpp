@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <boost/asio.hpp>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "service/http_server.hpp"
+
+namespace service {
+namespace {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+class NoHandler : public Handler {
+ public:
+  void Serve(std::shared_ptr<Exchange>) override {}
+};
+
+bool Connects(const tcp::endpoint& endpoint) {
+  net::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect(endpoint, ec);
+  return !ec;
+}
+
+// Once ListenAndServe has returned after Close, the port refuses connections.
+// Serving used to end as soon as Close was called, while the listener's own
+// closing still waited for an I/O thread, so a client could still connect.
+TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
+  for (int round = 0; round < 40; ++round) {
+    tcp::endpoint endpoint;
+    {
+      net::io_context io;
+      tcp::acceptor probe(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
+      endpoint = probe.local_endpoint();
+    }
+    HttpServer server("127.0.0.1:" + std::to_string(endpoint.port()),
+                      std::make_shared<NoHandler>());
+    std::future<base::Error> served =
+        std::async(std::launch::async, [&server] { return server.ListenAndServe(); });
+    bool up = false;
+    for (int i = 0; i < 500 && !up; ++i) {
+      up = Connects(endpoint);
+      if (!up) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(up) << "round " << round;
+
+    server.Close();
+    ASSERT_EQ(served.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(served.get());
+    EXPECT_FALSE(Connects(endpoint)) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace service
