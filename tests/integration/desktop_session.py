@@ -14,7 +14,8 @@ started is stopped, by process id, when it is closed.
             desk.focus(window)
             desk.key("Return")
 
-A test whose tools are missing is skipped with the list of what is missing.
+A test whose tools are missing is skipped with the list of what is missing, and
+so is every test of the Windows build run under wine: these check the GTK desktop.
 Screenshots go to TEST-ARTEFACTS (QUORVEL_ARTEFACTS_DIR, else
 test-artefacts/desktop next to the binary under test).
 """
@@ -101,6 +102,9 @@ class DesktopSession:
     # -- lifecycle ---------------------------------------------------------------
 
     def start(self):
+        if harness.emulated():
+            raise unittest.SkipTest("the desktop tests check the GTK desktop; "
+                                    "the Win32 one is tested by desktop_win32_gui_test")
         missing = [tool for tool in TOOLS if shutil.which(tool) is None]
         if missing:
             raise unittest.SkipTest("desktop test tools missing: " + " ".join(missing)

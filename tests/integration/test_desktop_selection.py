@@ -83,14 +83,14 @@ class SelectionWithPrintersTest(unittest.TestCase):
     """With a private CUPS scheduler the list holds as_pdf and the queue FilePDF."""
 
     def setUp(self):
+        self.desk = desktop_session.DesktopSession().start()
+        self.addCleanup(self.desk.close)
         self.cups_dir = tempfile.mkdtemp(prefix="quorvel-cups-")
         self.addCleanup(shutil.rmtree, self.cups_dir, True)
         subprocess.run(["bash", CUPS_SCRIPT, "start", self.cups_dir], check=True, timeout=60,
                        stdout=subprocess.DEVNULL)
         self.addCleanup(subprocess.run, ["bash", CUPS_SCRIPT, "stop", self.cups_dir],
                         timeout=60, stdout=subprocess.DEVNULL)
-        self.desk = desktop_session.DesktopSession().start()
-        self.addCleanup(self.desk.close)
 
     def test_the_chosen_queue_gets_the_next_print_with_its_notification(self):
         env = self.desk.service_env(CUPS_SERVER=os.path.join(self.cups_dir, "cups.sock"))

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "desktop/desktop.hpp"
+
+// The modal boxes of the Win32 desktop. Each runs its own message loop on the
+// calling thread and returns when the box has closed.
+
+namespace desktop {
+
+// MessageBoxW with the error icon and one OK button, brought to the front.
+base::Error ShowErrorMessageBox(const std::string& title, const std::string& text);
+
+// A dialog built in memory: `prompt` above a list box of `items` in their order,
+// nothing selected, OK enabled only while an item is selected, and Cancel (also
+// Esc and the close box).
+Choice ShowListDialog(const std::string& title, const std::string& prompt,
+                      const std::vector<std::string>& items);
+
+}  // namespace desktop
