@@ -18,6 +18,7 @@ test_packages=(
   cups cups-client cups-filters printer-driver-cups-pdf
   clang libclang-rt-14-dev
   chromium
+  xvfb xauth xdotool imagemagick trayer dunst dbus-x11 libnotify-bin
 )
 windows_packages=(
   cmake ninja-build python3 xz-utils
