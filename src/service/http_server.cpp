@@ -780,7 +780,9 @@ void ServerCore::OnAccept(const beast::error_code& ec, const Strand& strand, tcp
     });
     return;
   }
-  std::make_shared<HttpConnection>(*this, strand, std::move(socket))->Start();
+  // The connection starts on its own strand, where Close may shut it at once.
+  auto connection = std::make_shared<HttpConnection>(*this, strand, std::move(socket));
+  net::post(strand, [connection] { connection->Start(); });
   Accept();
 }
 

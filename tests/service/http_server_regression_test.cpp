@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "service/http_server.hpp"
 
@@ -55,6 +56,48 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
     ASSERT_EQ(served.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(served.get());
     EXPECT_FALSE(Connects(endpoint)) << "round " << round;
+  }
+}
+
+// Clients that connect while the server closes are all cut off, and the
+// connections are shut on their own strand: a new connection used to start on
+// the listener's strand while Close shut it from another thread.
+TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
+  for (int round = 0; round < 20; ++round) {
+    tcp::endpoint endpoint;
+    {
+      net::io_context io;
+      tcp::acceptor probe(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
+      endpoint = probe.local_endpoint();
+    }
+    HttpServer server("127.0.0.1:" + std::to_string(endpoint.port()),
+                      std::make_shared<NoHandler>());
+    std::future<base::Error> served =
+        std::async(std::launch::async, [&server] { return server.ListenAndServe(); });
+    bool up = false;
+    for (int i = 0; i < 500 && !up; ++i) {
+      up = Connects(endpoint);
+      if (!up) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(up);
+
+    net::io_context io;
+    std::vector<tcp::socket> clients;
+    clients.reserve(8);
+    for (int i = 0; i < 8; ++i) {
+      tcp::socket& client = clients.emplace_back(io);
+      boost::system::error_code ignored;
+      client.connect(endpoint, ignored);
+      if (i == 4) server.Close();
+    }
+    ASSERT_EQ(served.wait_for(10s), std::future_status::ready);
+    // Every read ends (the server closed its side), so the loop runs out of work.
+    char byte;
+    for (tcp::socket& client : clients) {
+      if (client.is_open()) client.async_read_some(net::buffer(&byte, 1), [](auto, auto) {});
+    }
+    io.run_for(10s);
+    EXPECT_TRUE(io.stopped()) << "a client is still connected in round " << round;
   }
 }
 
