@@ -161,18 +161,20 @@ base::Error RemoveFile(const std::string& path) {
 base::Error RenameReplace(const std::string& from, const std::string& to) {
   // While another handle has the target open, even one that shares deletion,
   // replacing it fails with access denied or a sharing violation. Readers hold
-  // the file only for a moment, so the rename is tried again for a while.
-  constexpr int kAttempts = 100;
-  constexpr DWORD kPauseMs = 10;
-  for (int attempt = 1;; ++attempt) {
+  // the file only for a moment, so the rename is tried again, often, for a while.
+  constexpr ULONGLONG kGiveUpAfterMs = 2000;
+  const ULONGLONG start = ::GetTickCount64();
+  for (;;) {
     if (::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return base::Error();
     }
     const DWORD error = ::GetLastError();
     const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-    if (!busy || attempt == kAttempts) return Win32Error("rename", from + " " + to, error);
-    ::Sleep(kPauseMs);
+    if (!busy || ::GetTickCount64() - start > kGiveUpAfterMs) {
+      return Win32Error("rename", from + " " + to, error);
+    }
+    ::Sleep(1);
   }
 }
 

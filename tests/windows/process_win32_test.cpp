@@ -1,0 +1,116 @@
+// The Win32 process layer against a real program: every argument has to reach
+// it unchanged through the command line CreateProcessW builds, and its status
+// and output have to come back.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_programs.hpp"
+#include "platform/process.hpp"
+#include "platform/testing.hpp"
+
+namespace platform {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using windows_testing::FakeRun;
+using windows_testing::InstallFake;
+using windows_testing::ReadRuns;
+using windows_testing::Utf8Path;
+
+class ProcessWin32Test : public ::testing::Test {
+ protected:
+  std::string Fake(const std::string& name, int status = 0, const std::string& output = "") {
+    const std::string path = bin_ / name;
+    InstallFake(Utf8Path(path), Utf8Path(record_), status, output);
+    return path;
+  }
+
+  std::vector<FakeRun> Runs() { return ReadRuns(Utf8Path(record_)); }
+
+  TempDir bin_;
+  TempDir work_;
+  const std::string record_ = work_ / "runs.jsonl";
+};
+
+TEST_F(ProcessWin32Test, EveryArgumentArrivesAsItWasGiven) {
+  const std::vector<std::string> args = {
+      "plain",
+      "two words",
+      "",
+      "\"quoted\"",
+      "say \"hi\" twice \"\"",
+      "C:\\dir\\file.pdf",
+      "ends in a backslash\\",
+      "ends in two\\\\",
+      "\\\"",
+      "tab\there",
+      "50% & ^caret | <angle> !bang",
+      "Oficina 2\u00ba piso \u00d1and\u00fa \u20ac",
+  };
+  const std::string program = Fake("SumatraPDF.exe");
+  base::Result<Process> process = StartProcess(program, args);
+  ASSERT_TRUE(process.ok()) << process.error().message();
+  ASSERT_FALSE(process.value().Wait());
+  std::vector<FakeRun> runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].args, args);
+}
+
+TEST_F(ProcessWin32Test, ANonZeroExitStatusIsTheError) {
+  base::Result<Process> process = StartProcess(Fake("fail.exe", 3), {});
+  ASSERT_TRUE(process.ok());
+  base::Error err = process.value().Wait();
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "exit status 3");
+  EXPECT_TRUE(process.value().Wait());  // waited for already
+}
+
+TEST_F(ProcessWin32Test, OutputIsCollectedOnSuccessAndOnFailure) {
+  std::string output;
+  EXPECT_FALSE(RunCollectingOutput(Fake("ok.exe", 0, "A\r\nB\r\n"), {"-NoProfile"}, &output));
+  EXPECT_EQ(output, "A\r\nB\r\n");
+
+  base::Error err = RunCollectingOutput(Fake("denied.exe", 1, "access denied\r\n"), {}, &output);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "exit status 1");
+  EXPECT_EQ(output, "access denied\r\n");
+}
+
+TEST_F(ProcessWin32Test, AProgramThatIsNotThereCannotBeStarted) {
+  EXPECT_FALSE(StartProcess(bin_ / "missing.exe", {}).ok());
+  std::string output;
+  EXPECT_TRUE(RunCollectingOutput(bin_ / "missing.exe", {}, &output));
+}
+
+TEST_F(ProcessWin32Test, FindExecutableSearchesPathWithTheProgramExtensions) {
+  Fake("SumatraPDF.exe");
+  ScopedEnv path("PATH", bin_.path());
+  ScopedEnv pathext("PATHEXT", std::nullopt);
+  EXPECT_THAT(FindExecutable("SumatraPDF"), EndsWith("SumatraPDF.exe"));
+  EXPECT_THAT(FindExecutable("SumatraPDF.exe"), EndsWith("SumatraPDF.exe"));
+  EXPECT_EQ(FindExecutable("AcroRd32"), "");
+  EXPECT_EQ(FindExecutable(bin_ / "SumatraPDF.exe"), bin_ / "SumatraPDF.exe");
+}
+
+TEST_F(ProcessWin32Test, ProgramsInADirectoryWithANonAsciiNameRun) {
+  const std::string dir = bin_ / "Mu\u00f1oz";
+  std::filesystem::create_directory(Utf8Path(dir));
+  const std::string program = dir + "\\AcroRd32.exe";
+  InstallFake(Utf8Path(program), Utf8Path(record_), 0);
+  base::Result<Process> process = StartProcess(program, {"/t", "x.pdf"});
+  ASSERT_TRUE(process.ok()) << process.error().message();
+  ASSERT_FALSE(process.value().Wait());
+  ASSERT_EQ(Runs().size(), 1u);
+  EXPECT_THAT(Runs()[0].args, ElementsAre("/t", "x.pdf"));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,115 @@
+"""POST /print on Windows: quorvel.exe (under wine) hands the PDF to the print
+programs, here the fake program standing in for SumatraPDF and PowerShell, and
+lists the printers through PowerShell when none is configured."""
+
+import json
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "integration"))
+import harness  # noqa: E402
+
+CALIBRATE = {"template": "calibrate"}
+PRINTER = "Oficina 2\u00ba piso, Ana's HP"
+
+
+class FakePrograms:
+    """A directory of fake programs that record their runs in one file."""
+
+    def __init__(self, root):
+        self.bin = os.path.join(root, "bin")
+        os.makedirs(self.bin, exist_ok=True)
+        self.record = os.path.join(root, "runs.jsonl")
+
+    def add(self, name, status=0, output=b""):
+        """Installs the fake as bin/NAME; returns its path."""
+        path = os.path.join(self.bin, name)
+        shutil.copyfile(os.environ["QUORVEL_FAKE_PROGRAM"], path)
+        with open(path + ".fake", "wb") as f:
+            f.write(harness.native_path(self.record).encode() + b"\n" + str(status).encode()
+                    + b"\n" + output)
+        return path
+
+    def runs(self):
+        try:
+            with open(self.record, encoding="utf-8") as f:
+                return [json.loads(line) for line in f]
+        except FileNotFoundError:
+            return []
+
+    def wait_for_runs(self, count, timeout=harness.DEFAULT_TIMEOUT):
+        """The runs once there are `count` of them; the programs run in the background."""
+        deadline = time.monotonic() + timeout
+        while len(self.runs()) < count and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return self.runs()
+
+
+class WindowsPrintTest(unittest.TestCase):
+    def service(self, env):
+        svc = harness.Service(env=env)
+        self.addCleanup(svc.close)
+        self.fakes = FakePrograms(svc.root)
+        return svc
+
+    def post(self, svc):
+        status, _, body = svc.request("POST", "/print", body=CALIBRATE)
+        self.assertEqual(status, 200, body)
+        return json.loads(body)
+
+    def test_sumatra_prints_the_rendered_pdf_on_the_printer(self):
+        svc = self.service({"ZEFRAN_PRINTER_NAME": PRINTER})
+        sumatra = self.fakes.add("SumatraPDF.exe")
+        svc.env["ZEFRAN_SUMATRA_PDF"] = harness.native_path(sumatra)
+        svc.start()
+        svc.wait_listening()
+
+        self.assertEqual(self.post(svc)["statuscode"], 0)
+        runs = self.fakes.wait_for_runs(1)
+        self.assertEqual(len(runs), 1, svc.diagnostics())
+        args = runs[0]["args"]
+        self.assertEqual(args[:3], ["-print-to", PRINTER, "-silent"])
+        self.assertEqual(len(args), 4)
+        pdf = args[3]
+        self.assertRegex(pdf, r"^[A-Za-z]:\\.*\\zefran-\d+\.pdf$")
+        self.assertGreater(runs[0]["files"].get(pdf, 0), 1000, "the PDF was not there")
+        svc.wait_for_log("printPDFWindows: SumatraPDF print command started")
+
+    def test_without_sumatra_or_adobe_the_shell_prints_through_powershell(self):
+        svc = self.service({"ZEFRAN_PRINTER_NAME": PRINTER})
+        self.fakes.add("powershell.exe")
+        svc.env["WINEPATH"] = harness.native_path(self.fakes.bin)
+        svc.start()
+        svc.wait_listening()
+
+        self.assertEqual(self.post(svc)["statuscode"], 0)
+        runs = self.fakes.wait_for_runs(1)
+        self.assertEqual(len(runs), 1, svc.diagnostics())
+        self.assertEqual(runs[0]["args"][:2], ["-NoProfile", "-Command"])
+        command = runs[0]["args"][2]
+        self.assertRegex(command, r"^Start-Process -FilePath '[A-Za-z]:\\.*\\zefran-\d+\.pdf' "
+                                  r"-Verb PrintTo -ArgumentList '.*' -WindowStyle Hidden$")
+        self.assertIn("-ArgumentList 'Oficina 2\u00ba piso, Ana''s HP'", command)
+        svc.wait_for_log("printPDFWindows: PowerShell PrintTo command started")
+
+    def test_without_a_printer_the_reply_lists_what_powershell_finds(self):
+        svc = self.service({})
+        self.fakes.add("powershell.exe", output="HP LaserJet\r\n\r\n{}\r\n".format(PRINTER)
+                       .encode())
+        svc.env["WINEPATH"] = harness.native_path(self.fakes.bin)
+        svc.start()
+        svc.wait_listening()
+
+        reply = self.post(svc)
+        self.assertEqual(reply["statuscode"], 1, reply)
+        self.assertEqual(reply["printers"], ["as_pdf", "HP LaserJet", PRINTER])
+        self.assertEqual(self.fakes.runs()[0]["args"],
+                         ["-NoProfile", "-Command",
+                          "Get-Printer | Select-Object -ExpandProperty Name"])
+
+
+if __name__ == "__main__":
+    unittest.main()
