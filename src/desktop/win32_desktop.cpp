@@ -56,8 +56,23 @@ class Win32Desktop : public Desktop {
   Win32Tray* tray_ = nullptr;
 };
 
+// False in a non-interactive window station (a service's session): boxes there
+// would wait for a click nobody can give.
+bool InteractiveSession() {
+  HWINSTA station = GetProcessWindowStation();
+  USEROBJECTFLAGS flags = {};
+  if (station == nullptr ||
+      !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof(flags), nullptr)) {
+    return true;
+  }
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 }  // namespace
 
-std::unique_ptr<Desktop> MakeDesktop() { return std::make_unique<Win32Desktop>(); }
+std::unique_ptr<Desktop> MakeDesktop() {
+  if (!InteractiveSession()) return MakeHeadlessDesktop();
+  return std::make_unique<Win32Desktop>();
+}
 
 }  // namespace desktop
