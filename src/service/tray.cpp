@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "base/log.hpp"
+#include "desktop/tray_icon.hpp"
 #include "service/desktop_instance.hpp"
-#include "service/tray_icon.hpp"
 #include "service/version.hpp"
 
 namespace service {
@@ -73,7 +73,7 @@ class Tray {
   void OnReady(desktop::TrayControl& tray) {
     std::string version = getAppVersion();
     tray.SetTooltip("Quorvel v" + version);
-    if (!TrayIcon().empty()) tray.SetIcon(std::string(TrayIcon()));
+    if (!desktop::TrayIconFile().empty()) tray.SetIcon(std::string(desktop::TrayIconFile()));
     int version_entry = tray.AddEntry("Version: " + version, "Version",
                                       [this] { clicks_.Offer(MenuClick::kVersion); });
     tray.DisableEntry(version_entry);
