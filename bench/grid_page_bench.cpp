@@ -12,15 +12,6 @@
 
 namespace {
 
-printer::PrinterConfig FixedConfig() {
-  printer::PrinterConfig config;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
-  return config;
-}
-
 void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
                    const printer::PrinterConfig& config) {
   std::size_t bytes = 0;
@@ -37,16 +28,16 @@ void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
 }
 
 void BM_CalibrationPage(benchmark::State& state) {
-  const printer::PrinterConfig config = FixedConfig();
+  const printer::PrinterConfig config = printer::FixedPageConfig();
   RenderOnePage(state, templates::calibrationBlocks(config), config);
 }
 BENCHMARK(BM_CalibrationPage)->Unit(benchmark::kMillisecond);
 
-void BM_EmptyPage(benchmark::State& state) { RenderOnePage(state, {}, FixedConfig()); }
+void BM_EmptyPage(benchmark::State& state) { RenderOnePage(state, {}, printer::FixedPageConfig()); }
 BENCHMARK(BM_EmptyPage)->Unit(benchmark::kMillisecond);
 
 void BM_CalibrationBlocks(benchmark::State& state) {
-  const printer::PrinterConfig config = FixedConfig();
+  const printer::PrinterConfig config = printer::FixedPageConfig();
   for (auto _ : state) benchmark::DoNotOptimize(templates::calibrationBlocks(config));
 }
 BENCHMARK(BM_CalibrationBlocks)->Unit(benchmark::kMillisecond);

@@ -18,15 +18,6 @@
 
 namespace {
 
-printer::PrinterConfig FixedConfig() {
-  printer::PrinterConfig config;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
-  return config;
-}
-
 // The data member of examples/pagare_avales.json.
 json::Value TwoGuarantors() {
   std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/examples/pagare_avales.json");
@@ -38,7 +29,7 @@ json::Value TwoGuarantors() {
 
 void BM_PagareTwoGuarantors(benchmark::State& state) {
   const json::Value data = TwoGuarantors();
-  const printer::PrinterConfig config = FixedConfig();
+  const printer::PrinterConfig config = printer::FixedPageConfig();
   cvencida::LogoPNG();  // the one-time rasterisation stays out of the loop
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -21,16 +21,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorvel-render TEMPLATE DATA.json OUT.pdf  (- for stdin/stdout)";
 
-// The configuration every document is laid out with; no printer is involved.
-printer::PrinterConfig FixedConfig() {
-  printer::PrinterConfig config;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
-  return config;
-}
-
 base::Result<std::string> ReadInput(const std::string& path) {
   if (path == "-") {
     return std::string(std::istreambuf_iterator<char>(std::cin), {});
@@ -82,7 +72,8 @@ int main(int argc, char** argv) {
   base::Result<json::Value> data = ReadData(argv[2]);
   if (!data.ok()) return Fail(data.error());
 
-  base::Result<std::string> pdf = templates::RenderPDF(template_name, data.value(), FixedConfig());
+  base::Result<std::string> pdf =
+      templates::RenderPDF(template_name, data.value(), printer::FixedPageConfig());
   if (!pdf.ok()) return Fail(pdf.error().Wrap("cannot render " + template_name));
   if (base::Error error = WriteOutput(argv[3], pdf.value())) return Fail(error);
   return 0;

@@ -44,12 +44,7 @@ base::Result<PrinterConfig> LoadConfig(const std::string& path) {
   if (!name.ok()) return name.error();
   base::Logf("loaded printer_name from config: {}", base::Quote(name.value()));
 
-  PrinterConfig config;
-  config.PrinterName = name.value();
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
+  PrinterConfig config = FixedPageConfig(name.value());
   if (base::Error err = enforceInvariants(&config)) return err;
   return config;
 }

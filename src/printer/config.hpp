@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/error.hpp"
 
@@ -20,6 +21,18 @@ struct PrinterConfig {
   int64_t MarginRight = 0;
   int64_t MarginBottom = 0;
 };
+
+// The record for `printer_name` with the page values every workstation uses: one
+// copy, a 130 × 220 character grid on Letter paper, no margins.
+inline PrinterConfig FixedPageConfig(std::string printer_name = "") {
+  PrinterConfig config;
+  config.PrinterName = std::move(printer_name);
+  config.Copies = 1;
+  config.GridCols = 130;
+  config.GridRows = 220;
+  config.PaperSize = "Letter";
+  return config;
+}
 
 // Reads the configuration file at `path`. On any error the record is all zero; a
 // missing file gives an error whose IsNotFound() is true.

@@ -17,16 +17,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-printer::PrinterConfig FixedConfig() {
-  printer::PrinterConfig config;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
-  return config;
-}
-
-std::string Render(const Blocks& blocks, const printer::PrinterConfig& config = FixedConfig()) {
+std::string Render(const Blocks& blocks,
+                   const printer::PrinterConfig& config = printer::FixedPageConfig()) {
   base::Result<std::string> pdf = renderBlocksPDF(blocks, config);
   EXPECT_TRUE(pdf.ok()) << pdf.error().message();
   return pdf.ok() ? pdf.value() : std::string();
@@ -137,7 +129,7 @@ TEST(GridRendererTest, BlocksInTheSameCellAreAllDrawnInOrder) {
 
 TEST(GridRendererTest, FallsBackTo80By60Cells) {
   base::ScopedLogCapture log;
-  printer::PrinterConfig config = FixedConfig();
+  printer::PrinterConfig config = printer::FixedPageConfig();
   config.GridCols = 0;
   config.GridRows = -4;
   pdf_probe::PdfFile file(Render({{79, 59, "ultima", 0}, {80, 0, "fuera", 0}}, config));
@@ -150,7 +142,7 @@ TEST(GridRendererTest, FallsBackTo80By60Cells) {
 }
 
 TEST(GridRendererTest, PaperSizeByNameWithoutRegardToCase) {
-  printer::PrinterConfig config = FixedConfig();
+  printer::PrinterConfig config = printer::FixedPageConfig();
   config.PaperSize = "a4";
   pdf_probe::PdfFile file(Render({{129, 219, "Z", 0}}, config));
   ASSERT_EQ(file.Pages().size(), 1u);
@@ -161,7 +153,7 @@ TEST(GridRendererTest, PaperSizeByNameWithoutRegardToCase) {
 }
 
 TEST(GridRendererTest, CallsOnSeveralThreadsShareNothing) {
-  const Blocks blocks = calibrationBlocks(FixedConfig());
+  const Blocks blocks = calibrationBlocks(printer::FixedPageConfig());
   const std::string expected = Render(blocks);
   std::vector<std::string> results(4);
   std::vector<std::thread> threads;
@@ -173,7 +165,7 @@ TEST(GridRendererTest, CallsOnSeveralThreadsShareNothing) {
 }
 
 TEST(GridRendererTest, UnknownPageSizeIsAnError) {
-  printer::PrinterConfig config = FixedConfig();
+  printer::PrinterConfig config = printer::FixedPageConfig();
   config.PaperSize = "Foolscap";
   base::Result<std::string> pdf = renderBlocksPDF({{1, 1, "X", 0}}, config);
   ASSERT_FALSE(pdf.ok());

@@ -19,15 +19,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-printer::PrinterConfig FixedConfig() {
-  printer::PrinterConfig config;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
-  return config;
-}
-
 // The names of each document, as requests may spell them.
 const std::vector<std::vector<std::string>> kDocuments = {
     {"abono", "abonooperacioncartera", "abono-operacion-cartera", "abono_operacion_cartera",
@@ -72,7 +63,8 @@ TEST(RenderPdfTest, FoldsTheNameToLowerCase) {
        {"CALIBRATION", "Calibrate", "calibracion", "ABONO", "Abono-Operacion-Cartera", "PAGARÉ",
         "Pagaré", "SOLICITUD_PAGO_EXCEDENTES", "Generic-Print", "BoletaGarantia"}) {
     base::ScopedLogCapture log;
-    base::Result<std::string> pdf = RenderPDF(name, json::Value::object(), FixedConfig());
+    base::Result<std::string> pdf =
+        RenderPDF(name, json::Value::object(), printer::FixedPageConfig());
     ASSERT_TRUE(pdf.ok()) << name << ": " << pdf.error().message();
     EXPECT_THAT(pdf.value(), StartsWith("%PDF-")) << name;
   }
@@ -84,7 +76,8 @@ TEST(RenderPdfTest, UnknownNamesAreRefusedWithoutALogLine) {
         "pagare-cuotas", "pagareencuotas", "pagare\xCC\x81", "solicitud-pago-excedentes",
         "abono-operacion-en-cartera", "calibrar"}) {
     base::ScopedLogCapture log;
-    base::Result<std::string> pdf = RenderPDF(name, json::Value::object(), FixedConfig());
+    base::Result<std::string> pdf =
+        RenderPDF(name, json::Value::object(), printer::FixedPageConfig());
     ASSERT_FALSE(pdf.ok()) << name;
     EXPECT_EQ(pdf.error().message(), "unknown template") << name;
     EXPECT_THAT(log.messages(), IsEmpty()) << name;
@@ -93,7 +86,8 @@ TEST(RenderPdfTest, UnknownNamesAreRefusedWithoutALogLine) {
 
 TEST(RenderPdfTest, CalibrationPageAndItsLogLine) {
   base::ScopedLogCapture log;
-  base::Result<std::string> pdf = RenderPDF("Calibrate", json::Value::object(), FixedConfig());
+  base::Result<std::string> pdf =
+      RenderPDF("Calibrate", json::Value::object(), printer::FixedPageConfig());
   ASSERT_TRUE(pdf.ok()) << pdf.error().message();
   EXPECT_THAT(log.messages(),
               ::testing::ElementsAre("render pdf template=Calibrate blocks=14300 paper=Letter "
@@ -121,7 +115,7 @@ TEST(RenderPdfTest, CalibrationPageAndItsLogLine) {
 }
 
 TEST(RenderPdfTest, LogsTheConfiguredGridAndPassesWriterErrorsOn) {
-  printer::PrinterConfig config = FixedConfig();
+  printer::PrinterConfig config = printer::FixedPageConfig();
   config.GridCols = 0;
   config.PaperSize = "Foolscap";
   base::ScopedLogCapture log;
@@ -134,7 +128,8 @@ TEST(RenderPdfTest, LogsTheConfiguredGridAndPassesWriterErrorsOn) {
 
 TEST(RenderPdfTest, PromissoryNoteWritesNoRenderLine) {
   base::ScopedLogCapture log;
-  base::Result<std::string> pdf = RenderPDF("pagare", json::Value::object(), FixedConfig());
+  base::Result<std::string> pdf =
+      RenderPDF("pagare", json::Value::object(), printer::FixedPageConfig());
   ASSERT_TRUE(pdf.ok()) << pdf.error().message();
   for (const std::string& line : log.messages()) {
     EXPECT_THAT(line, ::testing::Not(HasSubstr("render pdf template="))) << line;

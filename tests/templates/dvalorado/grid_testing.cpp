@@ -103,14 +103,7 @@ json::Value ExampleRequest(std::string_view name) {
   return Data(text);
 }
 
-printer::PrinterConfig FixedConfig() {
-  printer::PrinterConfig config;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
-  return config;
-}
+printer::PrinterConfig FixedConfig() { return printer::FixedPageConfig(); }
 
 std::vector<PlacedWord> PdfWords(const std::string& pdf) {
   std::vector<PlacedWord> words;

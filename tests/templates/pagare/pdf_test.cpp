@@ -31,11 +31,8 @@ constexpr double kTextLeft = 36 + 2.835;  // left margin plus the cell margin
 constexpr double kTolerance = 0.3;
 
 printer::PrinterConfig Config(std::string paper = "Letter") {
-  printer::PrinterConfig config;
+  printer::PrinterConfig config = printer::FixedPageConfig();
   config.PaperSize = paper;
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
   return config;
 }
 
