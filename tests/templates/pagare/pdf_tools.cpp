@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,12 +18,32 @@
 namespace pdftools {
 namespace {
 
-// A fresh directory per call keeps concurrent test processes apart.
+// One scratch directory per test process, removed when the process ends. Each
+// call gets a fresh subdirectory, since callers keep the files they are given.
+class ProcessScratch {
+ public:
+  ProcessScratch() : root_(testing::TempDir() + "pagare-XXXXXX") {
+    EXPECT_NE(mkdtemp(root_.data()), nullptr);
+  }
+  ~ProcessScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  std::string NewDir() {
+    std::string dir = root_ + "/" + std::to_string(next_++);
+    std::filesystem::create_directory(dir);
+    return dir;
+  }
+
+ private:
+  std::string root_;
+  std::atomic<int> next_{0};
+};
+
 std::string NewTempDir() {
-  std::string pattern = testing::TempDir() + "pagare-XXXXXX";
-  char* dir = mkdtemp(pattern.data());
-  EXPECT_NE(dir, nullptr);
-  return pattern;
+  static ProcessScratch scratch;
+  return scratch.NewDir();
 }
 
 std::string WriteFile(std::string_view bytes, const std::string& name) {
