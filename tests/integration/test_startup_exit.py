@@ -55,6 +55,8 @@ class PortTakenTest(unittest.TestCase):
     def test_service_mode_reports_and_exits_with_one(self):
         self.check_failure({}, desktop=False)
 
+    @unittest.skipIf(harness.emulated(), "without a display, wine's message box returns at "
+                     "once instead of failing")
     def test_desktop_mode_reports_after_the_box_and_exits_with_one(self):
         self.check_failure({"ZEFRAN_SKIP_GUI": harness.UNSET, "ZEFRAN_PRINTER_NAME": "as_pdf"},
                            desktop=True)

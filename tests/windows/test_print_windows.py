@@ -55,9 +55,9 @@ class WindowsPrintTest(unittest.TestCase):
         self.fakes = FakePrograms(svc.root)
         return svc
 
-    def post(self, svc):
+    def post(self, svc, expected_status=200):
         status, _, body = svc.request("POST", "/print", body=CALIBRATE)
-        self.assertEqual(status, 200, body)
+        self.assertEqual(status, expected_status, body)
         return json.loads(body)
 
     def test_sumatra_prints_the_rendered_pdf_on_the_printer(self):
@@ -103,7 +103,7 @@ class WindowsPrintTest(unittest.TestCase):
         svc.start()
         svc.wait_listening()
 
-        reply = self.post(svc)
+        reply = self.post(svc, expected_status=400)
         self.assertEqual(reply["statuscode"], 1, reply)
         self.assertEqual(reply["printers"], ["as_pdf", "HP LaserJet", PRINTER])
         self.assertEqual(self.fakes.runs()[0]["args"],
