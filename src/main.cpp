@@ -9,6 +9,7 @@
 
 #include "base/log.hpp"
 #include "platform/env.hpp"
+#include "platform/limits.hpp"
 #include "service/cors.hpp"
 #include "service/http_server.hpp"
 #include "service/logging.hpp"
@@ -61,7 +62,11 @@ int main(int argc, char** argv) {
       service::corsOriginList(platform::GetEnv("CORS_ALLOW_ORIGINS"));
   std::shared_ptr<service::Handler> handler = service::MakeServiceHandler(config_path, origins);
 
-  // 11. The server; nothing listens yet.
+  // 11. The server; nothing listens yet. It may hold as many connections as the
+  // system lets the process open.
+  if (base::Error err = platform::RaiseOpenFileLimit()) {
+    base::Logf("failed to raise the open file limit: {}", err.message());
+  }
   service::HttpServer server(options.addr, handler);
 
   // 12. The first interrupt or termination signal closes the server.

@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""Robustness load on the running service, with the figures it reaches:
+
+  slow-heads   connections that send half a request line and then nothing, while
+               GET /healthz and POST /print are timed one after another until the
+               server has dropped them all (its limit for a request head is 5 s);
+  websockets   /pcname WebSocket connections held open at once, each greeted and
+               each answered once more, while /healthz still answers;
+  mix          every document of examples/*.json and the calibration page posted
+               to /print (printer as_pdf) from kept-alive connections for a while:
+               requests per second, latencies, failures, resident memory sampled
+               every second, and the open file descriptors before and after.
+
+    bench/load_robust.py [--binary build/quorvel] [all|slow-heads|websockets|mix]
+                         [--slow 200] [--websockets 1000]
+                         [--connections 16] [--seconds 600] [--warmup 30]
+
+The service runs in service mode on a free loopback port with its own
+temporary directories (tests/integration/harness.py), started with an open-file
+soft limit of 1024 as on a default Linux session. The scenarios are functions
+that tests/integration/test_robust_load.py runs in a shortened form.
+Linux only (/proc, resource limits); Python 3 standard library only.
+"""
+
+import argparse
+import asyncio
+import glob
+import http.client
+import json
+import os
+import resource
+import statistics
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "integration"))
+import harness  # noqa: E402
+from http_wsclient import WebSocket  # noqa: E402
+from load_print import read_reply, request_bytes  # noqa: E402
+
+HEADER_LIMIT = 5.0  # seconds the server waits for a request head
+SERVICE_FILE_LIMIT = 1024  # soft open-file limit the service starts with
+
+
+def example_bodies():
+    """Every sample request body, and the calibration page."""
+    bodies = []
+    for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.json"))):
+        with open(path, "rb") as f:
+            bodies.append(f.read())
+    bodies.append(json.dumps({"template": "calibrate"}).encode())
+    return bodies
+
+
+def raise_own_file_limit(wanted):
+    """Raises this process's soft open-file limit to `wanted` (at most the hard
+    limit); returns the soft limit in force."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    target = wanted if hard == resource.RLIM_INFINITY else min(wanted, hard)
+    if soft < target:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (target, hard))
+    return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+
+
+def start_service(env=None, file_limit=SERVICE_FILE_LIMIT):
+    """The service in service mode with printer as_pdf, started with the soft
+    open-file limit `file_limit` (a default session's; the hard limit unchanged),
+    so that it has to raise the limit itself to hold many connections."""
+    svc = harness.Service(env={"ZEFRAN_PRINTER_NAME": "as_pdf", **(env or {})})
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(file_limit, hard), hard))
+    try:
+        svc.start()
+    finally:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+    svc.wait_listening()
+    return svc
+
+
+# -- what /proc says about the service ---------------------------------------------
+
+def open_descriptors(pid):
+    return len(os.listdir(f"/proc/{pid}/fd"))
+
+
+def soft_file_limit(pid):
+    """The soft open-file limit the process runs with (None for unlimited)."""
+    with open(f"/proc/{pid}/limits") as f:
+        for line in f:
+            if line.startswith("Max open files"):
+                soft = line.split()[3]
+                return None if soft == "unlimited" else int(soft)
+    return None
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def quiet_descriptors(pid, timeout=10.0):
+    """The service's descriptor count once it has stayed the same for a second
+    (closing connections linger a moment), or the last count when `timeout`
+    passes first."""
+    deadline = time.monotonic() + timeout
+    count, since = open_descriptors(pid), time.monotonic()
+    while time.monotonic() < deadline and time.monotonic() - since < 1.0:
+        time.sleep(0.1)
+        now = open_descriptors(pid)
+        if now != count:
+            count, since = now, time.monotonic()
+    return count
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    if not ordered:
+        return 0.0
+    return ordered[min(len(ordered) - 1, int(len(ordered) * fraction))]
+
+
+# -- slow heads ----------------------------------------------------------------------
+
+async def _hold_half_line(port, started, drops):
+    """Sends half a request line and waits until the server drops the connection;
+    records when, in seconds after `started`."""
+    reader, writer = await asyncio.open_connection("127.0.0.1", port)
+    writer.write(b"GET /healthz HTT")
+    await writer.drain()
+    try:
+        while await reader.read(4096):
+            pass
+    except ConnectionError:
+        pass
+    drops.append(time.monotonic() - started)
+    writer.close()
+
+
+async def _probe(port, payload, latencies, failures, until):
+    reader, writer = await asyncio.open_connection("127.0.0.1", port)
+    try:
+        while not until():
+            began = time.perf_counter()
+            writer.write(payload)
+            status = await read_reply(reader)
+            latencies.append(time.perf_counter() - began)
+            if status != 200:
+                failures.append(status)
+            await asyncio.sleep(0.02)
+    finally:
+        writer.close()
+
+
+async def slow_heads(port, count=200, timeout=HEADER_LIMIT + 15):
+    """Opens `count` half-sent connections and probes /healthz and /print until
+    the server has dropped them all or `timeout` passes. Returns a dict: drops
+    (seconds after opening, one per dropped connection), held (still open at the
+    end), probes ({name: latencies}) and failures (statuses other than 200)."""
+    started = time.monotonic()
+    drops = []
+    holders = [asyncio.ensure_future(_hold_half_line(port, started, drops)) for _ in range(count)]
+    print_body = json.dumps({"template": "abono", "data": {"numeroOperacion": "1"}}).encode()
+    probes = {"GET /healthz": [], "POST /print": []}
+    failures = []
+    probing = [
+        _probe(port, request_bytes("GET", "/healthz"), probes["GET /healthz"], failures,
+               lambda: len(drops) == count),
+        _probe(port, request_bytes("POST", "/print", print_body), probes["POST /print"],
+               failures, lambda: len(drops) == count),
+    ]
+    try:
+        await asyncio.wait_for(asyncio.gather(*holders, *probing), timeout)
+    except asyncio.TimeoutError:
+        pass
+    return {"drops": drops, "held": count - len(drops), "probes": probes, "failures": failures}
+
+
+# -- WebSockets --------------------------------------------------------------------
+
+def websockets(port, count=1000):
+    """Opens `count` /pcname WebSockets and keeps them open; each must say the host
+    name at once and again after a message. Returns a dict: opened, greeted,
+    answered, seconds (to open and greet them all), healthz (its status while they
+    are held) and error (the first failure, or None)."""
+    sockets, greeted, answered, error = [], 0, 0, None
+    began = time.monotonic()
+    try:
+        for _ in range(count):
+            ws = WebSocket.connect(port, timeout=15)
+            sockets.append(ws)
+            if ws.recv_text():
+                greeted += 1
+        seconds = time.monotonic() - began
+        for ws in sockets:
+            ws.send_text("hola")
+        for ws in sockets:
+            if ws.recv_text():
+                answered += 1
+    except Exception as failure:  # reported with the counts reached so far
+        error = f"{type(failure).__name__}: {failure}"
+        seconds = time.monotonic() - began
+    healthz = None
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=15)
+    try:
+        conn.request("GET", "/healthz")
+        healthz = conn.getresponse().status
+    except OSError as failure:
+        error = error or f"healthz: {failure}"
+    finally:
+        conn.close()
+    for ws in sockets:
+        ws.close_socket()
+    return {"opened": len(sockets), "greeted": greeted, "answered": answered,
+            "seconds": seconds, "healthz": healthz, "error": error}
+
+
+# -- the document mix --------------------------------------------------------------
+
+async def _post_documents(port, bodies, first, deadline, latencies, failures):
+    reader, writer = await asyncio.open_connection("127.0.0.1", port)
+    try:
+        i = first
+        while time.monotonic() < deadline:
+            payload = request_bytes("POST", "/print", bodies[i % len(bodies)])
+            began = time.perf_counter()
+            writer.write(payload)
+            status = await read_reply(reader)
+            latencies.append(time.perf_counter() - began)
+            if status != 200:
+                failures.append(status)
+            i += 1
+    finally:
+        writer.close()
+
+
+def _sample_memory(pid, output_dir, stop, samples):
+    """Every second: the service's resident memory, and the saved PDFs removed so
+    that a long run does not fill the disk."""
+    while not stop.wait(1.0):
+        samples.append(resident_kib(pid))
+        for entry in os.scandir(output_dir):
+            if entry.name.startswith("zefran-"):
+                os.unlink(entry.path)
+
+
+def document_mix(svc, connections=16, seconds=30.0, warmup=5.0):
+    """Posts every sample document round-robin from `connections` kept-alive
+    connections: `warmup` seconds first, then `seconds` measured. Returns a dict:
+    requests, rps, p50 and p99 (seconds), failures, rss_kib (after the warm-up,
+    at the end, highest), fds (after the warm-up, after the run once the
+    connections are closed)."""
+    bodies = example_bodies()
+
+    def run(duration):
+        latencies, failures = [], []
+        deadline = time.monotonic() + duration
+
+        async def all_connections():
+            await asyncio.gather(*(_post_documents(svc.port, bodies, i, deadline, latencies,
+                                                   failures) for i in range(connections)))
+        began = time.monotonic()
+        asyncio.run(all_connections())
+        return latencies, failures, time.monotonic() - began
+
+    _, warm_failures, _ = run(warmup)
+    fds_before = quiet_descriptors(svc.pid)
+    rss_before = resident_kib(svc.pid)
+    samples, stop = [], threading.Event()
+    sampler = threading.Thread(target=_sample_memory,
+                               args=(svc.pid, svc.output_dir, stop, samples))
+    sampler.start()
+    try:
+        latencies, failures, elapsed = run(seconds)
+    finally:
+        stop.set()
+        sampler.join()
+    rss_after = resident_kib(svc.pid)
+    fds_after = quiet_descriptors(svc.pid)
+    return {"requests": len(latencies), "rps": len(latencies) / elapsed,
+            "p50": statistics.median(latencies) if latencies else 0.0,
+            "p99": percentile(latencies, 0.99), "failures": warm_failures + failures,
+            "rss_kib": (rss_before, rss_after, max(samples + [rss_after])),
+            "fds": (fds_before, fds_after)}
+
+
+# -- the command line ------------------------------------------------------------------
+
+def ms(seconds):
+    return f"{seconds * 1000:.2f} ms"
+
+
+def report_slow_heads(result, count):
+    drops = sorted(result["drops"])
+    print(f"slow-heads: {count} half-sent connections; {len(drops)} dropped "
+          f"(first after {drops[0]:.2f} s, last after {drops[-1]:.2f} s), "
+          f"{result['held']} still open" if drops else "slow-heads: none dropped")
+    for name, latencies in result["probes"].items():
+        print(f"  {name:<13} {len(latencies):>5} answers  p50 {ms(statistics.median(latencies))}"
+              f"  p99 {ms(percentile(latencies, 0.99))}  max {ms(max(latencies))}"
+              if latencies else f"  {name}: no answer")
+    print(f"  failures: {len(result['failures'])}")
+
+
+def report_websockets(result, count):
+    print(f"websockets: {result['opened']}/{count} opened, {result['greeted']} greeted in "
+          f"{result['seconds']:.2f} s, {result['answered']} answered again; "
+          f"/healthz while held: {result['healthz']}; error: {result['error']}")
+
+
+def report_mix(result, connections, seconds):
+    before, after, peak = result["rss_kib"]
+    print(f"mix: {connections} connections, {seconds:g} s: {result['requests']} requests, "
+          f"{result['rps']:.1f} req/s, p50 {ms(result['p50'])}, p99 {ms(result['p99'])}, "
+          f"failures {len(result['failures'])}")
+    print(f"  resident memory after warm-up {before / 1024:.1f} MiB, at the end "
+          f"{after / 1024:.1f} MiB, highest {peak / 1024:.1f} MiB")
+    print(f"  open descriptors after warm-up {result['fds'][0]}, after the run {result['fds'][1]}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("scenario", nargs="?", default="all",
+                        choices=["all", "slow-heads", "websockets", "mix"])
+    parser.add_argument("--binary", default=os.environ.get("QUORVEL_BIN", "build/quorvel"))
+    parser.add_argument("--slow", type=int, default=200)
+    parser.add_argument("--websockets", type=int, default=1000)
+    parser.add_argument("--connections", type=int, default=16)
+    parser.add_argument("--seconds", type=float, default=600.0)
+    parser.add_argument("--warmup", type=float, default=30.0)
+    args = parser.parse_args()
+    os.environ["QUORVEL_BIN"] = os.path.abspath(args.binary)
+    raise_own_file_limit(args.websockets + args.slow + 256)
+
+    with start_service() as svc:
+        if args.scenario in ("all", "slow-heads"):
+            report_slow_heads(asyncio.run(slow_heads(svc.port, args.slow)), args.slow)
+        if args.scenario in ("all", "websockets"):
+            report_websockets(websockets(svc.port, args.websockets), args.websockets)
+        if args.scenario in ("all", "mix"):
+            report_mix(document_mix(svc, args.connections, args.seconds, args.warmup),
+                       args.connections, args.seconds)
+        svc.stop()
+
+
+if __name__ == "__main__":
+    main()
