@@ -51,8 +51,12 @@ run_tests() {
   local reports=$build/sanitizer-reports
   rm -rf "$reports"
   mkdir -p "$reports"
+  # Some integration tests run the service as an unprivileged user.
+  chmod 1777 "$reports"
   local status=0
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
+  # The load tests' document mix is shortened: the instrumented service is slower.
+  QUORVEL_LOAD_SECONDS=${QUORVEL_LOAD_SECONDS:-10} \
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
   if compgen -G "$reports/*" >/dev/null; then
     echo "sanitizer reports in $reports:" >&2
     for report in "$reports"/*; do

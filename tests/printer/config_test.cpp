@@ -132,9 +132,9 @@ TEST(ConfigTest, LogsEachStep) {
                                           "loaded printer_name from config: \"HP \\\"1\\\"\""));
 }
 
-// While one thread saves two names in turn, readers always find one of them
-// complete: never a missing, empty or partial file.
-TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileAWriterSaves) {
+// While several threads save two names in turn, readers always find one of them
+// complete: never a missing, empty or partial file; no temporary file is left.
+TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileWritersSave) {
   TempDir tmp;
   const std::string path = tmp / "cfg.json";
   const std::string first(3000, 'a');
@@ -145,6 +145,7 @@ TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileAWriterSaves) {
   std::atomic<bool> done = false;
   std::atomic<int> bad = 0;
   std::atomic<int> reads = 0;
+  std::atomic<int> failed_saves = 0;
   std::vector<std::thread> readers;
   for (int i = 0; i < 4; ++i) {
     readers.emplace_back([&] {
@@ -158,11 +159,18 @@ TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileAWriterSaves) {
       }
     });
   }
-  for (int i = 0; i < 300; ++i) {
-    ASSERT_FALSE(SavePrinterName(path, i % 2 == 0 ? second : first));
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < 100; ++i) {
+        if (SavePrinterName(path, (i + w) % 2 == 0 ? second : first)) ++failed_saves;
+      }
+    });
   }
+  for (std::thread& writer : writers) writer.join();
   done = true;
   for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(failed_saves, 0);
   EXPECT_EQ(bad, 0);
   EXPECT_GT(reads, 0);
   EXPECT_THAT(ListDir(tmp.path()), ElementsAre("cfg.json"));
