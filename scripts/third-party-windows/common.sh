@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # its variables serve the scripts that source it
 # Shared by the scripts that build the third-party libraries of the Windows
 # cross build. Sourced, not run. The caller sets THIRD_PARTY, the cache
 # directory; everything lands inside it:
@@ -52,6 +53,15 @@ _apt_prepare() {
   touch "$apt/ready"
 }
 
+# The downloaded upstream tarball of Debian source package $1, or nothing.
+_tarball() {
+  local file
+  for file in "$THIRD_PARTY/downloads/$1"_*.orig.tar.*; do
+    [ -e "$file" ] && echo "$file" && return 0
+  done
+  return 0
+}
+
 # fetch_source PACKAGE: unpacks the upstream tarball of Debian source package
 # PACKAGE under src/ and prints the directory. Only the .orig tarball is used
 # (the Debian packaging is not needed to build the library, and some of its
@@ -60,15 +70,22 @@ fetch_source() {
   local package=$1 downloads=$THIRD_PARTY/downloads
   mkdir -p "$downloads"
   local tarball
-  tarball=$(ls "$downloads/${package}"_*.orig.tar.* 2>/dev/null | head -n 1 || true)
+  tarball=$(_tarball "$package")
   if [ -z "$tarball" ]; then
     _apt_prepare
     # apt-get fails when any file of the package is missing; the tarball may
-    # still have arrived, which is all that is needed.
+    # still have arrived, which is all that is needed. Its messages are shown
+    # only when it did not.
+    local log=$downloads/$package.log
     # shellcheck disable=SC2046
-    (cd "$downloads" && apt-get $(_apt_options) source --download-only "$package" >&2) || true
-    tarball=$(ls "$downloads/${package}"_*.orig.tar.* 2>/dev/null | head -n 1 || true)
-    [ -n "$tarball" ] || { echo "could not download the source of $package" >&2; return 1; }
+    (cd "$downloads" && apt-get $(_apt_options) source --download-only "$package") >"$log" 2>&1 ||
+      true
+    tarball=$(_tarball "$package")
+    if [ -z "$tarball" ]; then
+      cat "$log" >&2
+      echo "could not download the source of $package" >&2
+      return 1
+    fi
   fi
   local dest=$THIRD_PARTY/src/$package
   if [ ! -e "$dest/.unpacked" ]; then
