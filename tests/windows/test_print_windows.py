@@ -5,6 +5,7 @@ lists the printers through PowerShell when none is configured."""
 import json
 import os
 import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -13,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 
 CALIBRATE = {"template": "calibrate"}
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 PRINTER = "Oficina 2\u00ba piso, Ana's HP"
 
 
@@ -109,6 +111,26 @@ class WindowsPrintTest(unittest.TestCase):
         self.assertEqual(self.fakes.runs()[0]["args"],
                          ["-NoProfile", "-Command",
                           "Get-Printer | Select-Object -ExpandProperty Name"])
+
+
+    def test_the_promissory_note_is_saved_without_its_logo(self):
+        # The Windows build has no SVG rasteriser: the note keeps its QR code only.
+        svc = self.service({"ZEFRAN_PRINTER_NAME": "as_pdf"})
+        svc.start()
+        svc.wait_listening()
+        with open(os.path.join(EXAMPLES, "pagare.json"), encoding="utf-8") as f:
+            status, _, body = svc.request("POST", "/print", body=json.load(f))
+        self.assertEqual(status, 200, body)
+        reply = json.loads(body)
+        self.assertEqual((reply["statuscode"], reply["status"]), (0, "saved"), reply)
+        path = harness.host_path(reply["path"])
+        with open(path, "rb") as f:
+            self.assertTrue(f.read().startswith(b"%PDF-"))
+        if not shutil.which("pdfimages"):
+            self.skipTest("pdfimages (poppler-utils) is not installed")
+        listing = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True,
+                                 timeout=30, check=True).stdout.splitlines()[2:]
+        self.assertEqual(len(listing), 1, listing)  # the QR code
 
 
 if __name__ == "__main__":
