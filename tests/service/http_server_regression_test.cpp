@@ -34,6 +34,11 @@ bool Connects(const tcp::endpoint& endpoint) {
 // Serving used to end as soon as Close was called, while the listener's own
 // closing still waited for an I/O thread, so a client could still connect.
 TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
+#ifdef _WIN32
+  // Under wine a closed listener keeps completing connects for a moment, so what
+  // this checks of our server cannot be told apart there.
+  GTEST_SKIP() << "a closed listener's refusals are not immediate under wine";
+#endif
   for (int round = 0; round < 40; ++round) {
     tcp::endpoint endpoint;
     {
