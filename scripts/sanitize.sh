@@ -35,8 +35,8 @@ configure_and_build() {
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-  cmake --build "$build"
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null &&
+    cmake --build "$build"
 }
 
 # run_tests BUILD_DIR RUNTIME_LIBRARY [ctest arguments]: CTest with the reports
@@ -70,22 +70,24 @@ run_tests() {
 
 run_asan() {
   local build=${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}
-  local started=$SECONDS
+  local started=$SECONDS status=0
   configure_and_build "$build" \
-    "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" ||
+    return 1
   local built=$SECONDS
   local reports=$build/sanitizer-reports
   ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
-    run_tests "$build" libasan "$@"
+    run_tests "$build" libasan "$@" || status=$?
   echo "asan: built in $((built - started))s, tested in $((SECONDS - built))s"
+  return "$status"
 }
 
 run_tsan() {
   local build=${QUORVEL_TSAN_BUILD_DIR:-$root/build-tsan}
-  local started=$SECONDS
-  configure_and_build "$build" "-fsanitize=thread -fno-omit-frame-pointer"
+  local started=$SECONDS status=0
+  configure_and_build "$build" "-fsanitize=thread -fno-omit-frame-pointer" || return 1
   local built=$SECONDS
   local reports=$build/sanitizer-reports
   # The sanitizer delivers a signal only when the thread it landed on next
@@ -98,8 +100,9 @@ run_tsan() {
   # threads are checked through the tray tests, which use a fake desktop.
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
     run_tests "$build" libtsan -L "concurrency|integration" -E "^integration[.]test_desktop_" \
-    --repeat until-pass:2 "$@"
+    --repeat until-pass:2 "$@" || status=$?
   echo "tsan: built in $((built - started))s, tested in $((SECONDS - built))s"
+  return "$status"
 }
 
 status=0

@@ -14,6 +14,7 @@ import signal
 import socket
 import struct
 import subprocess
+import time
 import unittest
 
 import harness
@@ -68,13 +69,17 @@ class OutputDirectoryFaultTest(unittest.TestCase):
         self.assertTrue(complete_pdf(json.loads(body)["path"]))
 
     def assert_not_saved(self, svc, what, job=CALIBRATE):
+        """The job is answered 500 "failed to save pdf" and the failure logged
+        (after the reply, so the line is waited for)."""
         def failures():
             return sum(1 for m in svc.log_messages() if m.startswith("failed to save pdf: "))
 
         before = failures()
         status, _, body = svc.request("POST", "/print", body=job)
         self.assertEqual((status, body), (500, SAVE_FAILED), what)
-        svc.wait_for_log(re.compile(r"^failed to save pdf: "))
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while failures() == before and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertEqual(failures(), before + 1, what)
 
     def start_unprivileged(self, svc):
