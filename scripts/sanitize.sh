@@ -48,6 +48,19 @@ run_tests() {
     echo "$build/quorvel is not built with $runtime" >&2
     return 1
   fi
+  # The integration tests must run this binary, not another build's.
+  local stray
+  stray=$(ctest --test-dir "$build" --show-only=json-v1 -L integration | python3 -c '
+import json, sys
+want = "QUORVEL_BIN=" + sys.argv[1]
+for test in json.load(sys.stdin)["tests"]:
+    env = [v for p in test.get("properties", []) if p["name"] == "ENVIRONMENT" for v in p["value"]]
+    if want not in env:
+        print(test["name"])' "$build/quorvel")
+  if [ -n "$stray" ]; then
+    echo "integration tests not pointed at $build/quorvel: $stray" >&2
+    return 1
+  fi
   local reports=$build/sanitizer-reports
   rm -rf "$reports"
   mkdir -p "$reports"
@@ -69,7 +82,8 @@ run_tests() {
 }
 
 run_asan() {
-  local build=${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}
+  local build
+  build=$(realpath -m "${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}")
   local started=$SECONDS status=0
   configure_and_build "$build" \
     "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" ||
@@ -85,7 +99,8 @@ run_asan() {
 }
 
 run_tsan() {
-  local build=${QUORVEL_TSAN_BUILD_DIR:-$root/build-tsan}
+  local build
+  build=$(realpath -m "${QUORVEL_TSAN_BUILD_DIR:-$root/build-tsan}")
   local started=$SECONDS status=0
   configure_and_build "$build" "-fsanitize=thread -fno-omit-frame-pointer" || return 1
   local built=$SECONDS
