@@ -36,7 +36,23 @@ configure_and_build() {
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null &&
-    cmake --build "$build"
+    cmake --build "$build" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
+}
+
+# test_programs BUILT_DIR [ctest selection]: the names of the programs the
+# selected tests run, plus the service binary, read from a build whose tests have
+# been discovered already (tests are listed only once their programs are built).
+test_programs() {
+  local built=$1
+  shift
+  ctest --test-dir "$built" --show-only=json-v1 "$@" | python3 -c '
+import json, os, sys
+names = {"quorvel"}
+for test in json.load(sys.stdin)["tests"]:
+    command = test.get("command") or []
+    if command and command[0].startswith(sys.argv[1]):
+        names.add(os.path.basename(command[0]))
+print(" ".join(sorted(names)))' "$built/"
 }
 
 # run_tests BUILD_DIR RUNTIME_LIBRARY [ctest arguments]: CTest with the reports
@@ -102,7 +118,13 @@ run_tsan() {
   local build
   build=$(realpath -m "${QUORVEL_TSAN_BUILD_DIR:-$root/build-tsan}")
   local started=$SECONDS status=0
-  configure_and_build "$build" "-fsanitize=thread -fno-omit-frame-pointer" || return 1
+  local selection=(-L "concurrency|integration" -E "^integration[.]test_desktop_")
+  # After the asan build, only the programs of the selected tests are built.
+  local asan_build targets=""
+  asan_build=$(realpath -m "${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}")
+  [ -f "$asan_build/quorvel" ] && targets=$(test_programs "$asan_build" "${selection[@]}")
+  BUILD_TARGETS=$targets configure_and_build "$build" "-fsanitize=thread -fno-omit-frame-pointer" ||
+    return 1
   local built=$SECONDS
   local reports=$build/sanitizer-reports
   # The sanitizer delivers a signal only when the thread it landed on next
@@ -114,8 +136,7 @@ run_tsan() {
   # sanitizer cannot see, so every hand-over looks like a race. The tray's own
   # threads are checked through the tray tests, which use a fake desktop.
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-    run_tests "$build" libtsan -L "concurrency|integration" -E "^integration[.]test_desktop_" \
-    --repeat until-pass:2 "$@" || status=$?
+    run_tests "$build" libtsan "${selection[@]}" --repeat until-pass:2 "$@" || status=$?
   echo "tsan: built in $((built - started))s, tested in $((SECONDS - built))s"
   return "$status"
 }
