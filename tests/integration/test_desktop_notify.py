@@ -1,5 +1,6 @@
 """The "Imprimiendo" notification of a print job on a private desktop."""
 
+import re
 import unittest
 
 import desktop_session
@@ -43,7 +44,8 @@ class PrintNotificationTest(unittest.TestCase):
     def test_without_a_notification_service_the_failure_is_logged_and_the_job_goes_on(self):
         with desktop_session.DesktopSession(tray=False, notifications=False) as desk:
             svc = self.print_with(desk, '{"printer_name": "Oficina Norte"}')
-            messages = svc.log_messages()
+            # The job's failure is logged just after its reply is written.
+            messages = svc.wait_for_log(re.compile("^print job failed: "))
             sending = messages.index("sending PDF to printer: Oficina Norte")
             failure = messages[sending + 1]
             self.assertTrue(failure.startswith("failed to show toast notification: "), messages)
