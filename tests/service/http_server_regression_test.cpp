@@ -22,6 +22,13 @@ class NoHandler : public Handler {
   void Serve(std::shared_ptr<Exchange>) override {}
 };
 
+// A loopback port that was free a moment ago.
+tcp::endpoint FreeLoopbackEndpoint() {
+  net::io_context io;
+  tcp::acceptor probe(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
+  return probe.local_endpoint();
+}
+
 bool Connects(const tcp::endpoint& endpoint) {
   net::io_context io;
   tcp::socket socket(io);
@@ -40,12 +47,7 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
   GTEST_SKIP() << "a closed listener's refusals are not immediate under wine";
 #endif
   for (int round = 0; round < 40; ++round) {
-    tcp::endpoint endpoint;
-    {
-      net::io_context io;
-      tcp::acceptor probe(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-      endpoint = probe.local_endpoint();
-    }
+    const tcp::endpoint endpoint = FreeLoopbackEndpoint();
     HttpServer server("127.0.0.1:" + std::to_string(endpoint.port()),
                       std::make_shared<NoHandler>());
     std::future<base::Error> served =
@@ -69,12 +71,7 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
 // the listener's strand while Close shut it from another thread.
 TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
   for (int round = 0; round < 20; ++round) {
-    tcp::endpoint endpoint;
-    {
-      net::io_context io;
-      tcp::acceptor probe(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-      endpoint = probe.local_endpoint();
-    }
+    const tcp::endpoint endpoint = FreeLoopbackEndpoint();
     HttpServer server("127.0.0.1:" + std::to_string(endpoint.port()),
                       std::make_shared<NoHandler>());
     std::future<base::Error> served =
