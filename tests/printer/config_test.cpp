@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -134,6 +135,9 @@ TEST(ConfigTest, LogsEachStep) {
 
 // While several threads save two names in turn, readers always find one of them
 // complete: never a missing, empty or partial file; no temporary file is left.
+// Windows cannot replace a file while any handle has it open, so there the
+// readers pause between reads, as real ones do, and leave the writers' retries
+// a moment with the file closed.
 TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileWritersSave) {
   TempDir tmp;
   const std::string path = tmp / "cfg.json";
@@ -156,6 +160,9 @@ TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileWritersSave) {
           ++bad;
         }
         ++reads;
+#ifdef _WIN32
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+#endif
       }
     });
   }
