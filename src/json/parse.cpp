@@ -21,6 +21,62 @@ std::string WithValidUtf8(std::string_view text) {
   return out;
 }
 
+// The code unit of the escape "\uXXXX" at text[pos], or -1 when there is none.
+int EscapedCodeUnit(std::string_view text, std::size_t pos) {
+  if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t i = pos + 2; i < pos + 6; ++i) {
+    const char c = text[i];
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Replaces every escaped surrogate that is not half of a pair by the escape of
+// U+FFFD, as JSON allows such escapes in texts. Browsers send them for a text
+// cut in the middle of a character that needs two UTF-16 units.
+std::string WithPairedSurrogates(std::string input) {
+  if (input.find("\\u") == std::string::npos) return input;
+  std::string out;
+  out.reserve(input.size());
+  bool in_text = false;
+  for (std::size_t pos = 0; pos < input.size();) {
+    const char c = input[pos];
+    if (!in_text || c != '\\') {
+      if (c == '"') in_text = !in_text;
+      out += c;
+      ++pos;
+      continue;
+    }
+    const int unit = EscapedCodeUnit(input, pos);
+    if (unit < 0) {  // another escape: copied with the character it escapes
+      out.append(input, pos, 2);
+      pos += 2;
+      continue;
+    }
+    if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedCodeUnit(input, pos + 6))) {
+      out.append(input, pos, 12);
+      pos += 12;
+      continue;
+    }
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      out += "\\ufffd";
+    } else {
+      out.append(input, pos, 6);
+    }
+    pos += 6;
+  }
+  return out;
+}
+
 // Builds the document tree from parser events: numbers as floats, the last of
 // repeated member names kept, the top-level member order recorded.
 class TreeBuilder {
@@ -102,7 +158,7 @@ class TreeBuilder {
 }  // namespace
 
 base::Result<Document> Parse(std::string_view text) {
-  std::string input = WithValidUtf8(text);
+  std::string input = WithPairedSurrogates(WithValidUtf8(text));
   TreeBuilder builder;
   bool parsed = Value::sax_parse(input, &builder, nlohmann::json::input_format_t::json, true);
   return std::move(builder).Finish(parsed);

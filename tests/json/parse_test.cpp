@@ -29,6 +29,29 @@ TEST(ParseTest, InvalidUtf8InTextsBecomesReplacementCharacter) {
   EXPECT_FALSE(Parse("{\"a\":1}\xff").ok());
 }
 
+TEST(ParseTest, UnpairedSurrogateEscapesBecomeReplacementCharacter) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {R"({"a":"x\ud83dy"})", "x\uFFFDy"},
+      {R"({"a":"\udc00"})", "\uFFFD"},
+      {R"({"a":"\ud83d\ud83d\ude00"})", "\uFFFD\U0001F600"},
+      {R"({"a":"\ud83d\u0041"})", "\uFFFDA"},
+      {R"({"a":"\\ud83d"})", "\\ud83d"},  // an escaped backslash, then plain text
+      {R"({"a":"\uD83D\uDE00 ok"})", "\U0001F600 ok"},
+  };
+  for (const Case& c : cases) {
+    auto doc = Parse(c.text);
+    ASSERT_TRUE(doc.ok()) << c.text << ": " << doc.error().message();
+    EXPECT_EQ(doc.value().value["a"], c.expected) << c.text;
+  }
+  auto key = Parse(R"({"\udfff":1})");
+  ASSERT_TRUE(key.ok());
+  EXPECT_TRUE(key.value().value.contains("\uFFFD"));
+  EXPECT_FALSE(Parse(R"({"a":"\ud83"})").ok()) << "a short escape is still an error";
+}
+
 TEST(ParseTest, RepeatedNamesKeepLastValue) {
   auto doc = Parse(R"({"a":{"x":1},"a":{"y":2}})");
   ASSERT_TRUE(doc.ok());
