@@ -19,7 +19,8 @@ bool IsPathSeparator(char c);
 bool IsAbsolute(const std::string& path);
 
 // `dir`, a separator unless `dir` is empty or already ends in one, then `name`.
-// Nothing else is changed: a relative `dir` gives a relative result.
+// Nothing else is changed: a relative `dir` gives a relative result, and on
+// Windows a bare drive ("C:") its drive-relative form ("C:name").
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 // Everything before the last element, without trailing separators: "a/b" for
