@@ -57,10 +57,11 @@ void leerCliente(const common::DataView& v, PagareData* p) {
   p->domicilio_cliente = domicilio(v, "direccionCliente");
   p->nombre_cliente =
       nombreCompleto(v, "cliente.nombres", "cliente.apellidoPaterno", "cliente.apellidoMaterno");
-  std::string rut = v.textAt("cliente.rutx");
-  std::string dv = v.textAt("cliente.dvx");
-  if (!rut.empty() && !dv.empty()) {
-    p->rut_cliente = common::FormatRUT(common::Value(rut), common::Value(dv));
+  // The line needs both texts, but the RUT is formatted from the values: the text
+  // form of a number of seven or more digits is in exponent form, and its dot
+  // would read as a thousands separator, giving a different number.
+  if (!v.textAt("cliente.rutx").empty() && !v.textAt("cliente.dvx").empty()) {
+    p->rut_cliente = common::FormatRUT(v.valueAt("cliente.rutx"), v.valueAt("cliente.dvx"));
   }
   std::string representante = nombreCompleto(
       v, "representante.nombre", "representante.apellidoPaterno", "representante.apellidoMaterno");

@@ -123,6 +123,30 @@ INSTANTIATE_TEST_SUITE_P(
                              {"Representante Legal:", "RUT Representante Legal:"}}),
     [](const testing::TestParamInfo<Omission>& info) { return info.param.name; });
 
+// The client's RUT as requests send it: texts, or numbers of any length.
+struct RutCase {
+  std::string name;
+  std::string cliente;  // merged into the complete note's client
+  std::string line;
+};
+
+class ClientRutTest : public testing::TestWithParam<RutCase> {};
+
+TEST_P(ClientRutTest, PrintsTheNumberAsSent) {
+  json::Value data = Parse(kCompleto);
+  data["cliente"].merge_patch(Parse(GetParam().cliente));
+  EXPECT_EQ(Clausulas(data)[11], GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ClientRutTest,
+    testing::Values(
+        RutCase{"Texts", R"({"rutx": " 12345678 ", "dvx": "k"})", "RUT: 12.345.678-K"},
+        RutCase{"DottedText", R"({"rutx": "7.654.321", "dvx": 5})", "RUT: 7.654.321-5"},
+        RutCase{"EightDigitNumber", R"({"rutx": 12345678, "dvx": "k"})", "RUT: 12.345.678-K"},
+        RutCase{"SevenDigitNumber", R"({"rutx": 7654321, "dvx": 0})", "RUT: 7.654.321-0"}),
+    [](const testing::TestParamInfo<RutCase>& info) { return info.param.name; });
+
 TEST(ClausulasPagareTest, RepresentativeWithoutRutPrintsTheEmptyRut) {
   json::Value data = Parse(kCompleto);
   data.merge_patch(Parse(R"({"representante": {"rut": null, "dv": null}})"));
