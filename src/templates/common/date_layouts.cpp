@@ -24,8 +24,6 @@ class Cursor {
   bool AtEnd() const { return ok_ && pos_ == s_.size(); }
   bool Peek(char c) const { return ok_ && pos_ < s_.size() && s_[pos_] == c; }
 
-  void Fail() { ok_ = false; }
-
   void Expect(char c) {
     if (!Peek(c)) ok_ = false;
     ++pos_;
@@ -108,7 +106,9 @@ void TimeOfDay(Cursor& in, DateTime* t) {
   if (in.Peek('.') || in.Peek(',')) t->fraction_is_zero = in.Fraction();
 }
 
-// "Z" or an offset of sign, hours and minutes such as "-03:00".
+// "Z" or an offset of sign, hours and minutes such as "-03:00". The offset's two
+// digit fields take any value: the offset is never printed, only used to find the
+// "no date" instant.
 void Zone(Cursor& in, DateTime* t) {
   if (in.Peek('Z')) {
     in.Expect('Z');
@@ -118,7 +118,6 @@ void Zone(Cursor& in, DateTime* t) {
   int64_t hours = in.Digits(2);
   in.Expect(':');
   int64_t minutes = in.Digits(2);
-  if (hours > 23 || minutes > 59) in.Fail();
   t->offset_seconds = sign * (hours * 3600 + minutes * 60);
 }
 
