@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "service/frame_relabeller.hpp"
 #include "service/listen_address.hpp"
 #include "service/request_target.hpp"
 
@@ -163,6 +164,61 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
 
 class HttpConnection;
 
+// The transport under a WebSocket connection: the TCP stream, with every text
+// frame the client sends relabelled as binary on its way in, so that a message
+// is never refused for its bytes.
+class RelabellingStream {
+ public:
+  using next_layer_type = beast::tcp_stream;
+  using executor_type = next_layer_type::executor_type;
+
+  explicit RelabellingStream(beast::tcp_stream stream) : next_(std::move(stream)) {}
+
+  executor_type get_executor() noexcept { return next_.get_executor(); }
+  next_layer_type& next_layer() noexcept { return next_; }
+  const next_layer_type& next_layer() const noexcept { return next_; }
+
+  template <typename MutableBuffers, typename ReadHandler>
+  auto async_read_some(const MutableBuffers& buffers, ReadHandler&& handler) {
+    return net::async_initiate<ReadHandler, void(beast::error_code, std::size_t)>(
+        [this](auto done, const MutableBuffers& into) {
+          auto executor = net::get_associated_executor(done, get_executor());
+          next_.async_read_some(
+              into, net::bind_executor(executor, [this, into, done = std::move(done)](
+                                                     beast::error_code ec, std::size_t n) mutable {
+                Relabel(into, n);
+                std::move(done)(ec, n);
+              }));
+        },
+        handler, buffers);
+  }
+
+  template <typename ConstBuffers, typename WriteHandler>
+  auto async_write_some(const ConstBuffers& buffers, WriteHandler&& handler) {
+    return next_.async_write_some(buffers, std::forward<WriteHandler>(handler));
+  }
+
+ private:
+  template <typename MutableBuffers>
+  void Relabel(const MutableBuffers& buffers, std::size_t size) {
+    for (auto it = net::buffer_sequence_begin(buffers);
+         size > 0 && it != net::buffer_sequence_end(buffers); ++it) {
+      net::mutable_buffer buffer(*it);
+      std::size_t used = std::min(size, buffer.size());
+      relabeller_.Relabel(static_cast<unsigned char*>(buffer.data()), used);
+      size -= used;
+    }
+  }
+
+  beast::tcp_stream next_;
+  FrameRelabeller relabeller_;
+};
+
+template <typename TeardownHandler>
+void async_teardown(beast::role_type role, RelabellingStream& stream, TeardownHandler&& handler) {
+  beast::async_teardown(role, stream.next_layer(), std::forward<TeardownHandler>(handler));
+}
+
 // One WebSocket connection after its handshake was accepted.
 class WebSocketConnection : public Connection,
                             public std::enable_shared_from_this<WebSocketConnection> {
@@ -267,7 +323,7 @@ class WebSocketConnection : public Connection,
 
   ServerCore& core_;
   Strand strand_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<RelabellingStream> ws_;
   http::request<http::empty_body> request_;
   const std::shared_ptr<WebSocketConversation> conversation_;
   uint64_t id_ = 0;

@@ -30,8 +30,10 @@ class PcNameTest(unittest.TestCase):
     def test_says_the_host_name_at_once_and_again_for_every_message(self):
         ws = self.connect()
         self.assertEqual(ws.recv_text(), self.host)
+        # The text frame that is not UTF-8 comes last: it is answered only when
+        # every frame before it was followed to its end.
         for opcode, payload in [(TEXT, "hola"), (TEXT, ""), (BINARY, b"\x00\xff"),
-                                (TEXT, "x" * 70000)]:
+                                (TEXT, "ñ" * 150), (TEXT, "x" * 70000), (TEXT, b"\xff\xfe")]:
             ws.send_frame(opcode, payload)
             self.assertEqual(ws.recv_text(), self.host, f"answer to opcode {opcode}")
 

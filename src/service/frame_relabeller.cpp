@@ -1,0 +1,74 @@
+#include "service/frame_relabeller.hpp"
+
+#include <algorithm>
+
+namespace service {
+namespace {
+
+constexpr unsigned char kOpcodeMask = 0x0F;
+constexpr unsigned char kTextOpcode = 0x1;
+constexpr unsigned char kBinaryOpcode = 0x2;
+constexpr unsigned char kMaskBit = 0x80;
+constexpr unsigned char kLengthMask = 0x7F;
+constexpr std::size_t kMaskKeyBytes = 4;
+
+}  // namespace
+
+void FrameRelabeller::Relabel(unsigned char* data, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size) {
+    unsigned char byte = data[i];
+    switch (step_) {
+      case Step::kOpcode:
+        if ((byte & kOpcodeMask) == kTextOpcode) {
+          data[i] = static_cast<unsigned char>((byte & ~kOpcodeMask) | kBinaryOpcode);
+        }
+        step_ = Step::kLength;
+        ++i;
+        break;
+      case Step::kLength: {
+        masked_ = (byte & kMaskBit) != 0;
+        unsigned char length = byte & kLengthMask;
+        payload_left_ = 0;
+        ++i;
+        if (length == 126 || length == 127) {
+          header_bytes_left_ = length == 126 ? 2 : 8;
+          step_ = Step::kExtendedLength;
+        } else {
+          payload_left_ = length;
+          StartPayload();
+        }
+        break;
+      }
+      case Step::kExtendedLength:
+        payload_left_ = (payload_left_ << 8) | byte;
+        ++i;
+        if (--header_bytes_left_ == 0) StartPayload();
+        break;
+      case Step::kMaskKey:
+        ++i;
+        if (--header_bytes_left_ == 0) {
+          step_ = payload_left_ == 0 ? Step::kOpcode : Step::kPayload;
+        }
+        break;
+      case Step::kPayload: {
+        std::uint64_t skip = std::min<std::uint64_t>(payload_left_, size - i);
+        payload_left_ -= skip;
+        i += static_cast<std::size_t>(skip);
+        if (payload_left_ == 0) step_ = Step::kOpcode;
+        break;
+      }
+    }
+  }
+}
+
+void FrameRelabeller::StartPayload() {
+  if (masked_) {
+    header_bytes_left_ = kMaskKeyBytes;
+    step_ = Step::kMaskKey;
+  } else {
+    step_ = payload_left_ == 0 ? Step::kOpcode : Step::kPayload;
+  }
+}
+
+}  // namespace service
