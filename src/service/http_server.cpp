@@ -164,15 +164,17 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
 
 class HttpConnection;
 
-// The transport under a WebSocket connection: the TCP stream, with every text
-// frame the client sends relabelled as binary on its way in, so that a message
-// is never refused for its bytes.
+// The transport under a WebSocket connection: the TCP stream, preceded by the
+// bytes the client sent after its handshake and the HTTP session already read,
+// with every text frame the client sends relabelled as binary on its way in, so
+// that a message is never refused for its bytes.
 class RelabellingStream {
  public:
   using next_layer_type = beast::tcp_stream;
   using executor_type = next_layer_type::executor_type;
 
-  explicit RelabellingStream(beast::tcp_stream stream) : next_(std::move(stream)) {}
+  RelabellingStream(beast::tcp_stream stream, std::string already_read)
+      : next_(std::move(stream)), already_read_(std::move(already_read)) {}
 
   executor_type get_executor() noexcept { return next_.get_executor(); }
   next_layer_type& next_layer() noexcept { return next_; }
@@ -183,6 +185,13 @@ class RelabellingStream {
     return net::async_initiate<ReadHandler, void(beast::error_code, std::size_t)>(
         [this](auto done, const MutableBuffers& into) {
           auto executor = net::get_associated_executor(done, get_executor());
+          if (!already_read_.empty()) {
+            std::size_t n = net::buffer_copy(into, net::buffer(already_read_));
+            already_read_.erase(0, n);
+            Relabel(into, n);
+            net::post(executor, beast::bind_front_handler(std::move(done), beast::error_code(), n));
+            return;
+          }
           next_.async_read_some(
               into, net::bind_executor(executor, [this, into, done = std::move(done)](
                                                      beast::error_code ec, std::size_t n) mutable {
@@ -211,6 +220,7 @@ class RelabellingStream {
   }
 
   beast::tcp_stream next_;
+  std::string already_read_;
   FrameRelabeller relabeller_;
 };
 
@@ -224,11 +234,11 @@ class WebSocketConnection : public Connection,
                             public std::enable_shared_from_this<WebSocketConnection> {
  public:
   WebSocketConnection(ServerCore& core, Strand strand, beast::tcp_stream stream,
-                      http::request<http::empty_body> request,
+                      std::string already_read, http::request<http::empty_body> request,
                       std::shared_ptr<WebSocketConversation> conversation)
       : core_(core),
         strand_(std::move(strand)),
-        ws_(std::move(stream)),
+        ws_(std::move(stream), std::move(already_read)),
         request_(std::move(request)),
         conversation_(std::move(conversation)) {}
 
@@ -694,8 +704,11 @@ void HttpConnection::Upgrade(std::shared_ptr<WebSocketConversation> conversation
   if (closed_) return;
   upgraded_ = true;
   http::request<http::empty_body> request(parser_->release().base());
+  std::string already_read = beast::buffers_to_string(buffer_.data());
+  buffer_.clear();
   auto session = std::make_shared<WebSocketConnection>(core_, strand_, std::move(stream_),
-                                                       std::move(request), std::move(conversation));
+                                                       std::move(already_read), std::move(request),
+                                                       std::move(conversation));
   session->Start();
 }
 

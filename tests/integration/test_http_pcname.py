@@ -7,7 +7,7 @@ import unittest
 
 import harness
 from http_wsclient import (BINARY, CLOSE, CONTINUATION, PING, PONG, TEXT, HandshakeRefused,
-                           WebSocket)
+                           WebSocket, _read_head)
 
 
 class PcNameTest(unittest.TestCase):
@@ -47,6 +47,19 @@ class PcNameTest(unittest.TestCase):
         self.assertEqual(ws.recv_message(), (PONG, b"between"))
         self.assertEqual(ws.recv_text(), self.host)
         self.assertEqual(ws.recv_text(), self.host)
+
+    def test_a_message_sent_along_with_the_handshake_is_answered(self):
+        sock = self.svc.connect()
+        self.addCleanup(sock.close)
+        hola = bytes([0x80 | TEXT, 0x80 | 4]) + b"\0\0\0\0" + b"hola"
+        sock.sendall(b"GET /pcname HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
+                     b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     b"Sec-WebSocket-Version: 13\r\n\r\n" + hola)
+        status, _, rest = _read_head(sock)
+        self.assertEqual(status, 101)
+        ws = WebSocket(sock, rest)
+        self.assertEqual(ws.recv_text(), self.host)
+        self.assertEqual(ws.recv_text(), self.host, "answer to the message sent with the handshake")
 
     def test_answers_ping_and_close_then_ends_the_connection(self):
         ws = self.connect()
