@@ -1,5 +1,6 @@
 #include "base/log.hpp"
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -15,7 +16,9 @@ constexpr const char* kLinePattern = "%Y/%m/%d %H:%M:%S %v";
 
 std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks) {
   auto logger = std::make_shared<spdlog::logger>("quorvel", sinks.begin(), sinks.end());
-  logger->set_pattern(kLinePattern);
+  // A bare line feed ends every line, on Windows too (spdlog's default is "\r\n").
+  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
+      kLinePattern, spdlog::pattern_time_type::local, "\n"));
   logger->set_level(spdlog::level::info);
   logger->flush_on(spdlog::level::info);
   return logger;

@@ -28,6 +28,20 @@ class NormalStopTest(unittest.TestCase):
                 self.assertFalse(svc.is_listening())
 
 
+class LogFileTest(unittest.TestCase):
+    def test_every_line_is_dated_and_ends_in_a_bare_line_feed(self):
+        with harness.Service() as svc:
+            svc.start()
+            svc.wait_listening()
+            self.assertEqual(svc.stop(signal.SIGTERM), 0, svc.diagnostics())
+            with open(svc.log_path, "rb") as f:
+                content = f.read()
+        self.assertTrue(content.endswith(b"\n"), content[-80:])
+        self.assertNotIn(b"\r", content)
+        for line in content.decode("utf-8").split("\n")[:-1]:
+            self.assertRegex(line, r"^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} \S")
+
+
 class PortTakenTest(unittest.TestCase):
     def occupy(self, svc):
         blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
