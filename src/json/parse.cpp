@@ -158,6 +158,10 @@ class TreeBuilder {
 }  // namespace
 
 base::Result<Document> Parse(std::string_view text) {
+  // The parser would skip a byte-order mark, but it is not white space in JSON.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    return base::Error::Make("invalid character U+FEFF looking for beginning of value");
+  }
   std::string input = WithPairedSurrogates(WithValidUtf8(text));
   TreeBuilder builder;
   bool parsed = Value::sax_parse(input, &builder, nlohmann::json::input_format_t::json, true);

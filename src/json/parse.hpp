@@ -21,10 +21,11 @@ struct Document {
   std::vector<std::string> member_order;
 };
 
-// Decodes exactly one JSON value, with white space allowed around it. Numbers
-// become 64-bit floats (a number out of that range is an error); invalid UTF-8 in
-// texts, and an escaped surrogate that is not half of a pair, become U+FFFD; a repeated member name keeps its last value. Nesting
-// deeper than 10,000 levels is an error.
+// Decodes exactly one JSON value, with white space allowed around it (a
+// byte-order mark is not white space). Numbers become 64-bit floats (a number
+// out of that range is an error); invalid UTF-8 in texts, and an escaped
+// surrogate that is not half of a pair, become U+FFFD; a repeated member name
+// keeps its last value. Nesting deeper than 10,000 levels is an error.
 base::Result<Document> Parse(std::string_view text);
 
 // The value of the top-level member matched the way struct fields are matched:

@@ -18,6 +18,7 @@ TEST(ParseTest, RejectsWhatIsNotExactlyOneValue) {
   for (const char* text : {"", "  ", "{} {}", "{\"a\":1", "nul", "{\"a\":1e400}", "[1,]"}) {
     EXPECT_FALSE(Parse(text).ok()) << text;
   }
+  EXPECT_FALSE(Parse("\xEF\xBB\xBF{}").ok()) << "a byte-order mark is not white space";
   EXPECT_TRUE(Parse(" \n{} \t").ok());
   EXPECT_TRUE(Parse("null").ok());
 }
