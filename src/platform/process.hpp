@@ -60,4 +60,10 @@ void WaitInBackground(Process process);
 base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
                                 std::string* output);
 
+// What a console program wrote to a pipe, as UTF-8. Output that is valid UTF-8
+// is kept as it is. On Windows anything else is read in the code page console
+// programs write in (this process's console's, else the OEM code page), so that
+// a name with "ñ" or "º" reads as written; elsewhere it is kept as it is.
+std::string ConsoleOutputAsUtf8(std::string output);
+
 }  // namespace platform

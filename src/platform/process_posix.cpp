@@ -162,4 +162,6 @@ base::Error RunCollectingOutput(const std::string& program, const std::vector<st
   return WaitPid(pid.value());
 }
 
+std::string ConsoleOutputAsUtf8(std::string output) { return output; }
+
 }  // namespace platform

@@ -1,9 +1,11 @@
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "platform/env.hpp"
 #include "platform/fs.hpp"
 #include "platform/process.hpp"
@@ -152,6 +154,20 @@ base::Error WaitHandle(HANDLE process) {
   return err;
 }
 
+// The code page console programs write in: that of this process's console, or
+// for a new console the OEM code page of the system's locale. GetOEMCP is no
+// help here, as the manifest makes it UTF-8 for this process alone.
+UINT ConsoleCodePage() {
+  const UINT console = ::GetConsoleOutputCP();
+  if (console != 0 && console != CP_UTF8) return console;
+  wchar_t digits[8] = {};
+  if (::GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTCODEPAGE, digits, 8) == 0) {
+    return CP_OEMCP;
+  }
+  const UINT code_page = static_cast<UINT>(std::wcstoul(digits, nullptr, 10));
+  return code_page != 0 ? code_page : CP_OEMCP;
+}
+
 }  // namespace
 
 std::string FindExecutable(const std::string& name) {
@@ -247,6 +263,17 @@ base::Error RunCollectingOutput(const std::string& program, const std::vector<st
   }
   ::CloseHandle(read_end);
   return WaitHandle(process.value());
+}
+
+std::string ConsoleOutputAsUtf8(std::string output) {
+  if (base::IsValidUtf8(output)) return output;
+  const UINT code_page = ConsoleCodePage();
+  const int size = static_cast<int>(output.size());
+  int wide_size = ::MultiByteToWideChar(code_page, 0, output.data(), size, nullptr, 0);
+  if (wide_size <= 0) return output;
+  std::wstring wide(wide_size, L'\0');
+  ::MultiByteToWideChar(code_page, 0, output.data(), size, wide.data(), wide_size);
+  return Narrow(wide);
 }
 
 }  // namespace platform

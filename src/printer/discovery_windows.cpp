@@ -23,6 +23,7 @@ base::Result<std::vector<std::string>> listPrintersWindows() {
   base::Error err = platform::RunCollectingOutput(
       powershell.value(),
       {"-NoProfile", "-Command", "Get-Printer | Select-Object -ExpandProperty Name"}, &output);
+  output = platform::ConsoleOutputAsUtf8(std::move(output));
   if (err) {
     return base::Error::Make("powershell Get-Printer failed: " + err.message() + ": " +
                              std::string(base::TrimSpace(output)));

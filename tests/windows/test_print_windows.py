@@ -113,6 +113,17 @@ class WindowsPrintTest(unittest.TestCase):
                           "Get-Printer | Select-Object -ExpandProperty Name"])
 
 
+    def test_printer_names_in_the_console_code_page_read_as_written(self):
+        svc = self.service({})
+        # "ñ" and "º" have the same bytes in the OEM code pages 437 and 850.
+        self.fakes.add("powershell.exe", output="Caja Ñuñoa 2º\r\n".encode("cp850"))
+        svc.env["WINEPATH"] = harness.native_path(self.fakes.bin)
+        svc.start()
+        svc.wait_listening()
+
+        reply = self.post(svc, expected_status=400)
+        self.assertEqual(reply["printers"], ["as_pdf", "Caja Ñuñoa 2º"])
+
     def test_the_promissory_note_is_saved_without_its_logo(self):
         # The Windows build has no SVG rasteriser: the note keeps its QR code only.
         svc = self.service({"ZEFRAN_PRINTER_NAME": "as_pdf"})
