@@ -37,6 +37,15 @@ bool Connects(const tcp::endpoint& endpoint) {
   return !ec;
 }
 
+// Whether `endpoint` accepts a connection within five seconds.
+bool ConnectsSoon(const tcp::endpoint& endpoint) {
+  for (int i = 0; i < 500; ++i) {
+    if (Connects(endpoint)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 // Once ListenAndServe has returned after Close, the port refuses connections.
 // Serving used to end as soon as Close was called, while the listener's own
 // closing still waited for an I/O thread, so a client could still connect.
@@ -52,12 +61,7 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
                       std::make_shared<NoHandler>());
     std::future<base::Error> served =
         std::async(std::launch::async, [&server] { return server.ListenAndServe(); });
-    bool up = false;
-    for (int i = 0; i < 500 && !up; ++i) {
-      up = Connects(endpoint);
-      if (!up) std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(up) << "round " << round;
+    ASSERT_TRUE(ConnectsSoon(endpoint)) << "round " << round;
 
     server.Close();
     ASSERT_EQ(served.wait_for(10s), std::future_status::ready);
@@ -76,12 +80,7 @@ TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
                       std::make_shared<NoHandler>());
     std::future<base::Error> served =
         std::async(std::launch::async, [&server] { return server.ListenAndServe(); });
-    bool up = false;
-    for (int i = 0; i < 500 && !up; ++i) {
-      up = Connects(endpoint);
-      if (!up) std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(up);
+    ASSERT_TRUE(ConnectsSoon(endpoint)) << "round " << round;
 
     net::io_context io;
     std::vector<tcp::socket> clients;
