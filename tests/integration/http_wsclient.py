@@ -34,7 +34,7 @@ def accept_value(key):
     return base64.b64encode(hashlib.sha1((key + GUID).encode()).digest()).decode()
 
 
-def _read_head(sock, buffer=b""):
+def read_head(sock, buffer=b""):
     while b"\r\n\r\n" not in buffer:
         chunk = sock.recv(4096)
         if not chunk:
@@ -69,7 +69,7 @@ class WebSocket:
         if origin is not None:
             lines.append(f"Origin: {origin}")
         sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
-        status, headers, rest = _read_head(sock)
+        status, headers, rest = read_head(sock)
         if status != 101:
             length = int(_header(headers, "Content-Length") or 0)
             while len(rest) < length:

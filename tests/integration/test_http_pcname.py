@@ -7,7 +7,7 @@ import unittest
 
 import harness
 from http_wsclient import (BINARY, CLOSE, CONTINUATION, PING, PONG, TEXT, HandshakeRefused,
-                           WebSocket, _read_head)
+                           WebSocket, read_head)
 
 
 class PcNameTest(unittest.TestCase):
@@ -55,7 +55,7 @@ class PcNameTest(unittest.TestCase):
         sock.sendall(b"GET /pcname HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
                      b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                      b"Sec-WebSocket-Version: 13\r\n\r\n" + hola)
-        status, _, rest = _read_head(sock)
+        status, _, rest = read_head(sock)
         self.assertEqual(status, 101)
         ws = WebSocket(sock, rest)
         self.assertEqual(ws.recv_text(), self.host)
