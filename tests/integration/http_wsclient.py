@@ -35,6 +35,8 @@ def accept_value(key):
 
 
 def read_head(sock, buffer=b""):
+    """Reads an HTTP response head; returns its status, its headers as (name, value)
+    pairs and the bytes that came after it."""
     while b"\r\n\r\n" not in buffer:
         chunk = sock.recv(4096)
         if not chunk:
