@@ -46,16 +46,22 @@ async def read_reply(reader):
     return status
 
 
+async def timed_exchange(reader, writer, payload, latencies, failures):
+    """Sends one request and reads its reply, adding the time taken to `latencies`
+    and a status other than 200 to `failures`."""
+    started = time.perf_counter()
+    writer.write(payload)
+    status = await read_reply(reader)
+    latencies.append(time.perf_counter() - started)
+    if status != 200:
+        failures.append(status)
+
+
 async def worker(port, payload, deadline, latencies, failures):
     reader, writer = await asyncio.open_connection("127.0.0.1", port)
     try:
         while time.monotonic() < deadline:
-            started = time.perf_counter()
-            writer.write(payload)
-            status = await read_reply(reader)
-            latencies.append(time.perf_counter() - started)
-            if status != 200:
-                failures.append(status)
+            await timed_exchange(reader, writer, payload, latencies, failures)
     finally:
         writer.close()
 

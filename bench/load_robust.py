@@ -40,7 +40,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "integration"))
 import harness  # noqa: E402
 from http_wsclient import WebSocket  # noqa: E402
-from load_print import read_reply, request_bytes  # noqa: E402
+from load_print import request_bytes, timed_exchange  # noqa: E402
 
 HEADER_LIMIT = 5.0  # seconds the server waits for a request head
 SERVICE_FILE_LIMIT = 1024  # soft open-file limit the service starts with
@@ -147,12 +147,7 @@ async def _probe(port, payload, latencies, failures, until):
     reader, writer = await asyncio.open_connection("127.0.0.1", port)
     try:
         while not until():
-            began = time.perf_counter()
-            writer.write(payload)
-            status = await read_reply(reader)
-            latencies.append(time.perf_counter() - began)
-            if status != 200:
-                failures.append(status)
+            await timed_exchange(reader, writer, payload, latencies, failures)
             await asyncio.sleep(0.02)
     finally:
         writer.close()
@@ -229,12 +224,7 @@ async def _post_documents(port, bodies, first, deadline, latencies, failures):
         i = first
         while time.monotonic() < deadline:
             payload = request_bytes("POST", "/print", bodies[i % len(bodies)])
-            began = time.perf_counter()
-            writer.write(payload)
-            status = await read_reply(reader)
-            latencies.append(time.perf_counter() - began)
-            if status != 200:
-                failures.append(status)
+            await timed_exchange(reader, writer, payload, latencies, failures)
             i += 1
     finally:
         writer.close()

@@ -46,6 +46,17 @@ bool ConnectsSoon(const tcp::endpoint& endpoint) {
   return false;
 }
 
+// A server on a loopback port that was free, serving on a thread of its own;
+// closed when it goes, so that a failed check never leaves the test waiting.
+struct ServingServer {
+  ~ServingServer() { server.Close(); }
+
+  const tcp::endpoint endpoint = FreeLoopbackEndpoint();
+  HttpServer server{"127.0.0.1:" + std::to_string(endpoint.port()), std::make_shared<NoHandler>()};
+  std::future<base::Error> served =
+      std::async(std::launch::async, [this] { return server.ListenAndServe(); });
+};
+
 // Once ListenAndServe has returned after Close, the port refuses connections.
 // Serving used to end as soon as Close was called, while the listener's own
 // closing still waited for an I/O thread, so a client could still connect.
@@ -56,16 +67,13 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
   GTEST_SKIP() << "a closed listener's refusals are not immediate under wine";
 #endif
   for (int round = 0; round < 40; ++round) {
-    const tcp::endpoint endpoint = FreeLoopbackEndpoint();
-    HttpServer server("127.0.0.1:" + std::to_string(endpoint.port()),
-                      std::make_shared<NoHandler>());
-    std::future<base::Error> served =
-        std::async(std::launch::async, [&server] { return server.ListenAndServe(); });
+    ServingServer serving;
+    const tcp::endpoint& endpoint = serving.endpoint;
     ASSERT_TRUE(ConnectsSoon(endpoint)) << "round " << round;
 
-    server.Close();
-    ASSERT_EQ(served.wait_for(10s), std::future_status::ready);
-    EXPECT_FALSE(served.get());
+    serving.server.Close();
+    ASSERT_EQ(serving.served.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(serving.served.get());
     EXPECT_FALSE(Connects(endpoint)) << "round " << round;
   }
 }
@@ -75,11 +83,8 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
 // the listener's strand while Close shut it from another thread.
 TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
   for (int round = 0; round < 20; ++round) {
-    const tcp::endpoint endpoint = FreeLoopbackEndpoint();
-    HttpServer server("127.0.0.1:" + std::to_string(endpoint.port()),
-                      std::make_shared<NoHandler>());
-    std::future<base::Error> served =
-        std::async(std::launch::async, [&server] { return server.ListenAndServe(); });
+    ServingServer serving;
+    const tcp::endpoint& endpoint = serving.endpoint;
     ASSERT_TRUE(ConnectsSoon(endpoint)) << "round " << round;
 
     net::io_context io;
@@ -89,9 +94,9 @@ TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
       tcp::socket& client = clients.emplace_back(io);
       boost::system::error_code ignored;
       client.connect(endpoint, ignored);
-      if (i == 4) server.Close();
+      if (i == 4) serving.server.Close();
     }
-    ASSERT_EQ(served.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(serving.served.wait_for(10s), std::future_status::ready);
     // Every read ends (the server closed its side), so the loop runs out of work.
     char byte;
     for (tcp::socket& client : clients) {
