@@ -53,13 +53,13 @@ GtkWindow* ShownWindow(const std::string& title) {
 
 // Runs `call` on a worker thread while this thread runs the GTK main loop, and
 // `drive` on the loop once a window titled `title` is on screen. A window that
-// never comes, or a call that never returns, fails the test after 10 s.
+// never comes, or a call that never returns, fails the test after 30 s.
 template <typename T>
 T WithWindow(const std::string& title, std::function<T()> call, Drive drive) {
   std::promise<T> result;
   std::future<T> future = result.get_future();
   std::thread worker;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   guint poller = 0;
   GtkLoop::Instance().RunMainLoop(
       [&] {
@@ -225,7 +225,7 @@ TEST(GtkErrorBox, ShowsWithoutAnyMainLoopAndEndsWithItsCloseBox) {
   // At start-up no loop runs yet: the calling thread runs the box itself, so the
   // box is closed from a timer on its context.
   bool closed = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   Every20ms([&] {
     if (GtkWindow* box = ShownWindow("Error Title")) {
       closed = true;

@@ -14,8 +14,11 @@ started is stopped, by process id, when it is closed.
             desk.focus(window)
             desk.key("Return")
 
-A test whose tools are missing is skipped with the list of what is missing, and
-so is every test of the Windows build run under wine: these check the GTK desktop.
+Every step waits for what it needs (a display number printed, a window mapped, a
+name owned on the bus), bounded by STEP_TIMEOUT only so that a broken step fails
+instead of hanging. A test whose tools are missing is skipped with the list of
+what is missing, and so is every test of the Windows build run under wine: these
+check the GTK desktop.
 Screenshots go to TEST-ARTEFACTS (QUORVEL_ARTEFACTS_DIR, else
 test-artefacts/desktop next to the binary under test).
 """
@@ -33,9 +36,14 @@ import unittest
 
 import harness
 
-TOOLS = ("Xvfb", "xauth", "xdotool", "import", "trayer", "dunst", "dbus-daemon", "dbus-send")
+DISPLAY_TOOLS = ("Xvfb", "xauth")
+TOOLS = DISPLAY_TOOLS + ("xdotool", "import", "trayer", "dunst", "dbus-daemon", "dbus-send")
 SCREEN = "1024x768x24"
-STEP_TIMEOUT = 10.0
+# A bound on each step, reached only when the step is broken: generous, so that a
+# loaded machine is slow but never fails a test.
+STEP_TIMEOUT = 30.0
+# X servers keep their locks here whatever TMPDIR says.
+X_LOCK_DIR = "/tmp"
 
 _DUNSTRC = """\
 [global]
@@ -91,9 +99,14 @@ class Window:
 
 
 class DesktopSession:
-    def __init__(self, tray=True, notifications=True):
+    """tray: a tray host; notifications: a notification daemon; bus: a private
+    session bus (the notification daemon needs one). DesktopSession(bus=False,
+    tray=False, notifications=False) is a bare display."""
+
+    def __init__(self, tray=True, notifications=True, bus=True):
         self.tray = tray
         self.notifications = notifications
+        self.bus = bus or notifications
         self.root = None
         self.display = None
         self.bus_address = None
@@ -105,7 +118,7 @@ class DesktopSession:
         if harness.emulated():
             raise unittest.SkipTest("the desktop tests check the GTK desktop; "
                                     "the Win32 one is tested by desktop_win32_gui_test")
-        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+        missing = self.missing_tools()
         if missing:
             raise unittest.SkipTest("desktop test tools missing: " + " ".join(missing)
                                     + " (scripts/install-deps.sh test)")
@@ -113,7 +126,8 @@ class DesktopSession:
         self.notification_log = os.path.join(self.root, "notifications.log")
         try:
             self._start_x()
-            self._start_bus()
+            if self.bus:
+                self._start_bus()
             if self.tray:
                 self._start_tray()
             if self.notifications:
@@ -139,6 +153,11 @@ class DesktopSession:
             shutil.rmtree(self.root, ignore_errors=True)
             self.root = None
 
+    def missing_tools(self):
+        """The programs this session needs that are not installed."""
+        bare = not (self.tray or self.bus)
+        return [tool for tool in (DISPLAY_TOOLS if bare else TOOLS) if shutil.which(tool) is None]
+
     def __enter__(self):
         return self.start()
 
@@ -146,9 +165,12 @@ class DesktopSession:
         self.close()
 
     def env(self):
-        """The variables that put a program on this desktop."""
-        return {"DISPLAY": self.display, "XAUTHORITY": self.xauthority,
-                "DBUS_SESSION_BUS_ADDRESS": self.bus_address, "NO_AT_BRIDGE": "1"}
+        """The variables that put a program on this desktop (without a bus of its
+        own, the caller's bus address is left as it is)."""
+        env = {"DISPLAY": self.display, "XAUTHORITY": self.xauthority, "NO_AT_BRIDGE": "1"}
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
 
     def service_env(self, **overrides):
         """A harness.Service environment for desktop mode on this desktop."""
@@ -198,6 +220,9 @@ class DesktopSession:
     def tray_menu_open(self):
         return any(w.height > 40 for w in self.windows("^Quorvel$"))
 
+    def wait_tray_menu_closed(self, timeout=STEP_TIMEOUT):
+        self._wait(lambda: not self.tray_menu_open(), timeout, "the tray menu to close")
+
     def click(self, window, button=1):
         self._run(["xdotool", "mousemove", "--window", window.id, str(window.width // 2),
                    str(window.height // 2), "click", str(button)])
@@ -234,11 +259,11 @@ class DesktopSession:
         # starting at the same moment can take over each other's display, so the
         # sessions of parallel tests start theirs one at a time.
         self.xauthority = os.path.join(self.root, "Xauthority")
-        with open(os.path.join(tempfile.gettempdir(), "quorvel-xvfb.lock"), "w") as lock:
+        with open(os.path.join(X_LOCK_DIR, "quorvel-xvfb.lock"), "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             for number in range(140, 400):
-                if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(
-                        f"/tmp/.X11-unix/X{number}"):
+                if os.path.exists(f"{X_LOCK_DIR}/.X{number}-lock") or os.path.exists(
+                        f"{X_LOCK_DIR}/.X11-unix/X{number}"):
                     continue
                 if self._start_xvfb(number):
                     return
@@ -247,8 +272,11 @@ class DesktopSession:
     def _start_xvfb(self, number):
         display = f":{number}"
         self._run(["xauth", "-f", self.xauthority, "add", display, ".", secrets.token_hex(16)])
+        # Without -noreset the server resets whenever its last client leaves, and a
+        # program connecting during the reset (the tray host, while xdotool polls for
+        # windows) is refused the display.
         process = self._spawn("Xvfb", ["Xvfb", display, "-screen", "0", SCREEN, "-nolisten", "tcp",
-                                       "-auth", self.xauthority, "-displayfd", "1"],
+                                       "-noreset", "-auth", self.xauthority, "-displayfd", "1"],
                               stdout=subprocess.PIPE)
         if self._read_line(process, STEP_TIMEOUT) == str(number):
             self.display = display

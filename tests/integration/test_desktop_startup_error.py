@@ -1,7 +1,6 @@
 """Desktop mode's start-up error box on a private desktop."""
 
 import socket
-import time
 import unittest
 
 import desktop_session
@@ -27,7 +26,9 @@ class StartupErrorBoxTest(unittest.TestCase):
         box = self.desk.wait_window(TITLE)
         self.desk.screenshot("startup-error-box")
         report = svc.wait_for_log(harness.re.compile(r"^startup error: server error: \S"))
-        time.sleep(0.3)  # the box holds the process: nothing else may happen meanwhile
+        # The box holds the process: with the box on screen it still runs and has
+        # not reported the error as final.
+        self.assertTrue(self.desk.windows("^" + TITLE + "$"), "the box must stay until dismissed")
         self.assertTrue(svc.running(), "the process must wait for the box")
         self.assertFalse([m for m in svc.log_messages() if m.startswith("server error: ")])
 

@@ -55,9 +55,12 @@ class TrayMenuTest(unittest.TestCase):
         self.desk.screenshot("selection-dialog-from-tray")
         status, _, body = svc.request("GET", "/healthz")
         self.assertEqual((status, body), (200, b"ok"))
-        # A click while the dialog is open opens no second dialog, now or later.
-        self.desk.click(icon)
-        self.desk.key("Escape")
+        # "Seleccionar impresora" chosen while the dialog is open opens no second
+        # dialog, now or later.
+        menu = self.desk.open_tray_menu(icon)
+        self.desk.focus(menu)
+        self.desk.key("Down", "Return")
+        self.desk.wait_tray_menu_closed()
         self.desk.focus(dialog)
         self.desk.key("Escape")
         self.desk.wait_no_window("Printer Selection")
