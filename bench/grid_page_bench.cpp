@@ -16,7 +16,7 @@ void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
                    const printer::PrinterConfig& config) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    base::Result<std::string> pdf = templates::renderBlocksPDF(blocks, config);
+    base::Result<std::string> pdf = templates::RenderBlocksPDF(blocks, config);
     if (!pdf.ok()) {
       state.SkipWithError(pdf.error().message().c_str());
       return;
@@ -29,7 +29,7 @@ void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
 
 void BM_CalibrationPage(benchmark::State& state) {
   const printer::PrinterConfig config = printer::FixedPageConfig();
-  RenderOnePage(state, templates::calibrationBlocks(config), config);
+  RenderOnePage(state, templates::CalibrationBlocks(config), config);
 }
 BENCHMARK(BM_CalibrationPage)->Unit(benchmark::kMillisecond);
 
@@ -38,7 +38,7 @@ BENCHMARK(BM_EmptyPage)->Unit(benchmark::kMillisecond);
 
 void BM_CalibrationBlocks(benchmark::State& state) {
   const printer::PrinterConfig config = printer::FixedPageConfig();
-  for (auto _ : state) benchmark::DoNotOptimize(templates::calibrationBlocks(config));
+  for (auto _ : state) benchmark::DoNotOptimize(templates::CalibrationBlocks(config));
 }
 BENCHMARK(BM_CalibrationBlocks)->Unit(benchmark::kMillisecond);
 

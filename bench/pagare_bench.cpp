@@ -52,13 +52,13 @@ void BM_PagareReadData(benchmark::State& state) {
 BENCHMARK(BM_PagareReadData)->Unit(benchmark::kMicrosecond);
 
 void BM_PagareQrCode(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(cvencida::qrCodePNG("0098765432", 128));
+  for (auto _ : state) benchmark::DoNotOptimize(cvencida::QrCodePNG("0098765432", 128));
 }
 BENCHMARK(BM_PagareQrCode)->Unit(benchmark::kMicrosecond);
 
 void BM_PagareLogoRasterise(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(cvencida::renderSVGToPNG(cvencida::LogoSVG(), 200, 60));
+    benchmark::DoNotOptimize(cvencida::RenderSVGToPNG(cvencida::LogoSVG(), 200, 60));
   }
 }
 BENCHMARK(BM_PagareLogoRasterise)->Unit(benchmark::kMicrosecond);

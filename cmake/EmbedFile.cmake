@@ -4,7 +4,7 @@
 #   quorvel_embed_file(TARGET INPUT SYMBOL NAMESPACE)
 # which adds to TARGET a generated source defining, in NAMESPACE,
 #   extern const unsigned char SYMBOL[];      // the file's bytes
-#   extern const std::size_t SYMBOL_size;     // their number
+#   extern const std::size_t SYMBOLSize;     // their number
 # regenerated whenever the input changes.
 #
 # Run as a script (cmake -DINPUT=... -DOUTPUT=... -DSYMBOL=... -DNAMESPACE=... -P
@@ -29,9 +29,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
        "#include <cstddef>\n\n"
        "namespace ${NAMESPACE} {\n\n"
        "extern const unsigned char ${SYMBOL}[];\n"
-       "extern const std::size_t ${SYMBOL}_size;\n"
+       "extern const std::size_t ${SYMBOL}Size;\n"
        "const unsigned char ${SYMBOL}[] = {\n  ${bytes}\n};\n"
-       "const std::size_t ${SYMBOL}_size = ${size};\n\n"
+       "const std::size_t ${SYMBOL}Size = ${size};\n\n"
        "}  // namespace ${NAMESPACE}\n")
   # Rewriting an unchanged file would rebuild its dependants for nothing.
   file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -84,21 +84,21 @@ void FuzzDates(std::string_view text) {
 }
 
 void FuzzWholeNumber(int64_t n, int64_t divisor) {
-  common::millones(n);
-  common::miles(n);
-  common::centenas(n);
-  common::decenas(n);
-  common::unidades(n);
-  common::decenasY("treinta", n);
+  common::detail::Millones(n);
+  common::detail::Miles(n);
+  common::detail::Centenas(n);
+  common::detail::Decenas(n);
+  common::detail::Unidades(n);
+  common::detail::DecenasY("treinta", n);
   for (int64_t d : {int64_t{1000}, int64_t{1000000}, int64_t{0}, int64_t{-1}, divisor}) {
-    common::seccion(n, d, "mil", "mil");
+    common::detail::Seccion(n, d, "mil", "mil");
   }
 }
 
 void FuzzValue(const Value& v, std::string_view text, int64_t decimals) {
   std::string shown = common::DefaultText(v);
-  common::toIntDefault(v, -1);
-  common::toIntString(v);
+  common::ToIntDefault(v, -1);
+  common::ToIntString(v);
   common::FormatRUT(v, v);
   common::FormatRUT(v, Value(std::string(text)));
   double x = common::ToFloat(v);
@@ -109,7 +109,7 @@ void FuzzValue(const Value& v, std::string_view text, int64_t decimals) {
   for (std::string_view code : {"CLP", "UF", "USD", "xx"}) common::AmountToWords(v, code);
   common::AmountToWords(v, text);
   common::AmountToWordsDesc(v, text);
-  common::amountToWordsPlain(v);
+  common::AmountToWordsPlain(v);
   std::string code = common::ResolveCurrencyCode(v);
   Require(code == "CLP" || code == "UF" || code == "USD", "one of three currency codes");
   FuzzDates(shown);
@@ -127,16 +127,16 @@ void FuzzFloatText(double x) {
 
 void FuzzData(const Value& data, std::string_view text, int64_t decimals) {
   common::DataView view(data);
-  view.valueAt(text);
-  view.textAt(text);
-  view.textAtFirst({text, "printData.serie", ""});
-  view.valueAtFirst({text, "a.b"});
+  view.ValueAt(text);
+  view.TextAt(text);
+  view.TextAtFirst({text, "printData.serie", ""});
+  view.ValueAtFirst({text, "a.b"});
   FuzzValue(data, text, decimals);
   if (!data.is_object() && !data.is_array()) return;
   int visited = 0;
   for (auto it = data.begin(); it != data.end() && visited < kMaxMembers; ++it, ++visited) {
     if (data.is_object()) {
-      Require(view.textAt(it.key()) == view.textAtFirst({it.key()}), "textAtFirst of one");
+      Require(view.TextAt(it.key()) == view.TextAtFirst({it.key()}), "TextAtFirst of one");
     }
     FuzzValue(*it, text, decimals);
     if (it->is_string()) FuzzWrap(it->get_ref<const std::string&>());
@@ -155,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size > 8) std::memcpy(&divisor, bytes + 8, std::min(size - 8, sizeof divisor));
   int64_t decimals = size > 0 ? bytes[size - 1] % 40 - 5 : 0;
 
-  common::isAllDigits(text);
-  common::formatThousandsDots(text);
+  common::IsAllDigits(text);
+  common::FormatThousandsDots(text);
   FuzzWrap(text);
   FuzzDates(text);
   FuzzWholeNumber(n, divisor);

@@ -20,12 +20,12 @@ constexpr std::string_view kHead = "{\n  \"printer_name\": \"";
 constexpr std::string_view kTail = "\"\n}\n";
 
 void CheckWritten(std::string_view name) {
-  std::string file = printer::encodePrinterConfig(name);
+  std::string file = printer::EncodePrinterConfig(name);
   Require(file.starts_with(kHead) && file.ends_with(kTail), "the file's three-line layout");
   Require(std::count(file.begin(), file.end(), '\n') == 3, "exactly three lines");
   Require(file.find_first_of("<>&") == std::string::npos, "< > & are escaped");
   Require(base::IsValidUtf8(file), "the file is UTF-8");
-  base::Result<std::string> back = printer::decodePrinterName(file);
+  base::Result<std::string> back = printer::DecodePrinterName(file);
   Require(back.ok(), "a written file reads back");
   if (base::IsValidUtf8(name)) Require(back.value() == name, "the name reads back unchanged");
 }
@@ -34,7 +34,7 @@ void CheckWritten(std::string_view name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(bytes), size);
-  base::Result<std::string> name = printer::decodePrinterName(text);
+  base::Result<std::string> name = printer::DecodePrinterName(text);
   if (name.ok()) {
     Require(base::IsValidUtf8(name.value()), "a decoded name is UTF-8");
     CheckWritten(name.value());

@@ -27,9 +27,9 @@ bool ObjectOrNull(const json::Value* member) {
 
 // The reply of a saved job carries the path, which may hold any text.
 void CheckSavedReply(const std::string& path) {
-  service::printJobResponse saved;
-  saved.Status = "saved";
-  saved.Path = path;
+  service::PrintJobResponse saved;
+  saved.status = "saved";
+  saved.path = path;
   std::string reply = service::Encode(saved);
   Require(!reply.empty() && reply.back() == '\n', "a reply ends in a line feed");
   Require(reply.find_first_of("<>&") == std::string::npos, "< > & are escaped");
@@ -48,7 +48,7 @@ void CheckSavedReply(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(bytes), size);
-  base::Result<service::printJobRequest> request = service::decodePrintJobRequest(body);
+  base::Result<service::PrintJobRequest> request = service::DecodePrintJobRequest(body);
   base::Result<json::Document> parsed = json::Parse(body);
   if (!parsed.ok()) {
     Require(!request.ok(), "a body that is not one JSON value is refused");
@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Require(!request.error().message().empty(), "a refusal says why");
     return 0;
   }
-  const service::printJobRequest& job = request.value();
-  Require(job.Data.is_object(), "data is always an object");
+  const service::PrintJobRequest& job = request.value();
+  Require(job.data.is_object(), "data is always an object");
   if (name != nullptr && name->is_string()) {
-    Require(job.Template == name->get<std::string>(), "the template is taken as sent");
+    Require(job.template_name == name->get<std::string>(), "the template is taken as sent");
   } else {
-    Require(job.Template.empty(), "a missing template is empty");
+    Require(job.template_name.empty(), "a missing template is empty");
   }
-  if (data == nullptr || data->is_null()) Require(job.Data.empty(), "missing data is empty");
-  CheckSavedReply(job.Template);
+  if (data == nullptr || data->is_null()) Require(job.data.empty(), "missing data is empty");
+  CheckSavedReply(job.template_name);
   return 0;
 }

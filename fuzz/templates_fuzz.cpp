@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(bytes), size);
-  std::string date = cvencida::fechaPalabra(body);
+  std::string date = cvencida::FechaPalabra(body);
   Require(date == base::TrimSpace(body) || base::IsValidUtf8(date), "a read date is text");
 
-  base::Result<service::printJobRequest> request = service::decodePrintJobRequest(body);
+  base::Result<service::PrintJobRequest> request = service::DecodePrintJobRequest(body);
   if (!request.ok()) return 0;
-  const templates::TemplateEntry& document = PickDocument(request.value().Template, size);
+  const templates::TemplateEntry& document = PickDocument(request.value().template_name, size);
   base::Result<std::string> pdf =
-      templates::RenderPDF(std::string(document.names.front()), request.value().Data,
+      templates::RenderPDF(std::string(document.names.front()), request.value().data,
                            printer::FixedPageConfig("as_pdf"));
   if (pdf.ok()) {
     Require(pdf.value().starts_with("%PDF-"), "a PDF begins with its header");

@@ -24,7 +24,7 @@ namespace {
 // A failure to serve ends the whole process at once, from whichever thread
 // serves.
 [[noreturn]] void ExitAfterServeFailure(const base::Error& error) {
-  service::reportServeFailure(error);
+  service::ReportServeFailure(error);
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -34,16 +34,16 @@ namespace {
 int main(int argc, char** argv) {
   // 1. Command line (the usage goes to standard error).
   service::CommandLine options;
-  int early_exit = service::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+  int early_exit = service::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                              &options, std::cerr);
   if (early_exit >= 0) return early_exit;
 
   // 2. Mode: service (headless) or desktop.
-  const bool service_mode = service::isRunningAsService();
+  const bool service_mode = service::IsRunningAsService();
 
   // 3. Log file; the log stays on standard error when it cannot be opened.
-  if (base::Error err = service::setupLogging(options.log_file, !service_mode)) {
-    service::showStartupError("failed to setup logging", err);
+  if (base::Error err = service::SetupLogging(options.log_file, !service_mode)) {
+    service::ShowStartupError("failed to setup logging", err);
   }
 
   // 4. Start-up marker.
@@ -51,15 +51,15 @@ int main(int argc, char** argv) {
              service_mode ? "true" : "false");
 
   // 5. The configuration path for the rest of the process life.
-  const std::string config_path = service::resolveConfigPath(options.printer_config);
+  const std::string config_path = service::ResolveConfigPath(options.printer_config);
   base::Logf("printer config path: {}", config_path);
 
   // 6-8. Configuration file and printer decision (maybe the selection dialog).
-  service::preparePrinterConfig(config_path, service_mode);
+  service::PreparePrinterConfig(config_path, service_mode);
 
   // 9-10. Routes behind the CORS layer.
   std::vector<std::string> origins =
-      service::corsOriginList(platform::GetEnv("CORS_ALLOW_ORIGINS"));
+      service::CorsOriginList(platform::GetEnv("CORS_ALLOW_ORIGINS"));
   std::shared_ptr<service::Handler> handler = service::MakeServiceHandler(config_path, origins);
 
   // 11. The server; nothing listens yet. It may hold as many connections as the
@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
   // 14. Serve: on this thread in service mode; beside the tray in desktop mode.
   if (service_mode) {
     if (base::Error err = server.ListenAndServe()) {
-      service::reportServeFailure(err);
+      service::ReportServeFailure(err);
       return 1;
     }
     return 0;
   }
   service::BackgroundServer serving(server, ExitAfterServeFailure);
-  service::runTray(config_path, serving);
+  service::RunTray(config_path, serving);
   return 0;
 }

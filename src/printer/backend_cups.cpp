@@ -22,7 +22,7 @@ namespace {
 
 // True when the last libcups request failed. A scheduler without queues answers
 // "not found", which is no failure.
-bool lastRequestFailed() {
+bool LastRequestFailed() {
   const ipp_status_t status = cupsLastError();
   return status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND;
 }
@@ -39,34 +39,35 @@ base::Result<std::vector<std::string>> ListPrinters() {
     if (dests[i].instance == nullptr) names.emplace_back(dests[i].name);
   }
   cupsFreeDests(count, dests);
-  if (count == 0 && lastRequestFailed()) {
+  if (count == 0 && LastRequestFailed()) {
     base::Logf("cups scheduler {} not reachable, offering as_pdf only: {}", cupsServer(),
                cupsLastErrorString());
   } else {
     base::Logf("found {} CUPS printer(s)", names.size());
   }
-  return withAsPDF(names);
+  return WithAsPDF(names);
 }
 
 base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
-  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.PrinterName), config.Copies);
-  if (config.PrinterName.empty()) return base::Error::Make("printer_name is not set");
-  base::Result<std::string> path = writeNewPDF(platform::TempDirectory(), pdf);
+  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.printer_name),
+             config.copies);
+  if (config.printer_name.empty()) return base::Error::Make("printer_name is not set");
+  base::Result<std::string> path = WriteNewPDF(platform::TempDirectory(), pdf);
   if (!path.ok()) return path.error();
   base::Log("using CUPS printing backend");
 
   cups_option_t* options = nullptr;
-  const std::string copies = std::to_string(std::max<int64_t>(config.Copies, 1));
+  const std::string copies = std::to_string(std::max<int64_t>(config.copies, 1));
   const int option_count = cupsAddOption("copies", copies.c_str(), 0, &options);
   const int job =
-      cupsPrintFile2(CUPS_HTTP_DEFAULT, config.PrinterName.c_str(), path.value().c_str(),
+      cupsPrintFile2(CUPS_HTTP_DEFAULT, config.printer_name.c_str(), path.value().c_str(),
                      platform::BaseName(path.value()).c_str(), option_count, options);
   const std::string reason = job == 0 ? cupsLastErrorString() : "";
   cupsFreeOptions(option_count, options);
   // The scheduler keeps its own copy of a job it accepted.
   platform::RemoveFile(path.value());
   if (job == 0) return base::Error::Make("cups print failed: " + reason);
-  base::Logf("submitted CUPS job {} to {}", job, base::Quote(config.PrinterName));
+  base::Logf("submitted CUPS job {} to {}", job, base::Quote(config.printer_name));
   return base::Error();
 }
 

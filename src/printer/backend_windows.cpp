@@ -8,10 +8,10 @@
 
 namespace printer {
 
-base::Result<std::vector<std::string>> ListPrinters() { return listPrintersOnWindows(); }
+base::Result<std::vector<std::string>> ListPrinters() { return ListPrintersWithAsPDF(); }
 
 base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
-  return printPDFOnWindows(pdf, config, std::chrono::seconds(180));
+  return PrintPDFViaTemporaryFile(pdf, config, std::chrono::seconds(180));
 }
 
 }  // namespace printer

@@ -11,7 +11,7 @@ namespace {
 // Writes `content` into a new temporary file beside `path`, flushed to disk,
 // then renames it over `path`. Readers see the old file or the new one, never a
 // partial one; on any failure the temporary file is removed.
-base::Error replaceFile(const std::string& path, const std::string& content) {
+base::Error ReplaceFile(const std::string& path, const std::string& content) {
   base::Result<platform::OutputFile> created =
       platform::CreateExclusive(platform::DirName(path), "printer_config_*.json");
   if (!created.ok()) return created.error();
@@ -40,23 +40,23 @@ base::Result<PrinterConfig> LoadConfig(const std::string& path) {
   base::Logf("loading printer config from: {}", path);
   base::Result<std::string> content = platform::ReadFile(path);
   if (!content.ok()) return content.error();
-  base::Result<std::string> name = decodePrinterName(content.value());
+  base::Result<std::string> name = DecodePrinterName(content.value());
   if (!name.ok()) return name.error();
   base::Logf("loaded printer_name from config: {}", base::Quote(name.value()));
 
   PrinterConfig config = FixedPageConfig(name.value());
-  if (base::Error err = enforceInvariants(&config)) return err;
+  if (base::Error err = EnforceInvariants(&config)) return err;
   return config;
 }
 
 base::Error SavePrinterName(const std::string& path, const std::string& name) {
   base::Logf("saving printer_name={} to: {}", base::Quote(name), path);
-  if (base::Error err = replaceFile(path, encodePrinterConfig(name))) return err;
+  if (base::Error err = ReplaceFile(path, EncodePrinterConfig(name))) return err;
   base::Logf("successfully saved printer config to: {}", path);
   return base::Error();
 }
 
-base::Error ensurePrinterConfigFile(const std::string& path) {
+base::Error EnsurePrinterConfigFile(const std::string& path) {
   const std::string dir = platform::DirName(path);
   if (!dir.empty() && dir != ".") {
     if (base::Error err = platform::MakeDirs(dir, 0755)) return err;

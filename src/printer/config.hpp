@@ -11,26 +11,26 @@ namespace printer {
 // The printer setting plus the fixed page values every document is laid out with.
 // A plain value: copied, never shared, never changed after LoadConfig built it.
 struct PrinterConfig {
-  std::string PrinterName;  // as stored in the file, untrimmed; empty: none set
-  int64_t Copies = 0;
-  int64_t GridCols = 0;
-  int64_t GridRows = 0;
-  std::string PaperSize;
-  int64_t MarginLeft = 0;
-  int64_t MarginTop = 0;
-  int64_t MarginRight = 0;
-  int64_t MarginBottom = 0;
+  std::string printer_name;  // as stored in the file, untrimmed; empty: none set
+  int64_t copies = 0;
+  int64_t grid_cols = 0;
+  int64_t grid_rows = 0;
+  std::string paper_size;
+  int64_t margin_left = 0;
+  int64_t margin_top = 0;
+  int64_t margin_right = 0;
+  int64_t margin_bottom = 0;
 };
 
 // The record for `printer_name` with the page values every workstation uses: one
 // copy, a 130 × 220 character grid on Letter paper, no margins.
 inline PrinterConfig FixedPageConfig(std::string printer_name = "") {
   PrinterConfig config;
-  config.PrinterName = std::move(printer_name);
-  config.Copies = 1;
-  config.GridCols = 130;
-  config.GridRows = 220;
-  config.PaperSize = "Letter";
+  config.printer_name = std::move(printer_name);
+  config.copies = 1;
+  config.grid_cols = 130;
+  config.grid_rows = 220;
+  config.paper_size = "Letter";
   return config;
 }
 
@@ -44,6 +44,6 @@ base::Error SavePrinterName(const std::string& path, const std::string& name);
 
 // Makes sure the directory of `path` and the file exist (a missing file is created
 // with an empty printer name); never changes an existing file.
-base::Error ensurePrinterConfigFile(const std::string& path);
+base::Error EnsurePrinterConfigFile(const std::string& path);
 
 }  // namespace printer

@@ -5,7 +5,7 @@
 
 namespace printer {
 
-base::Result<std::string> decodePrinterName(std::string_view text) {
+base::Result<std::string> DecodePrinterName(std::string_view text) {
   base::Result<json::Document> doc = json::Parse(text);
   if (!doc.ok()) return doc.error();
   const json::Value& root = doc.value().value;
@@ -23,20 +23,20 @@ base::Result<std::string> decodePrinterName(std::string_view text) {
   return member->get<std::string>();
 }
 
-std::string encodePrinterConfig(std::string_view name) {
+std::string EncodePrinterConfig(std::string_view name) {
   return "{\n  \"printer_name\": " + json::EncodeString(name) + "\n}\n";
 }
 
-base::Error enforceInvariants(PrinterConfig* config) {
-  if (config->Copies < 1) config->Copies = 1;
-  if (config->MarginLeft < 0 || config->MarginTop < 0 || config->MarginRight < 0 ||
-      config->MarginBottom < 0) {
+base::Error EnforceInvariants(PrinterConfig* config) {
+  if (config->copies < 1) config->copies = 1;
+  if (config->margin_left < 0 || config->margin_top < 0 || config->margin_right < 0 ||
+      config->margin_bottom < 0) {
     return base::Error::Make("margins must be >= 0");
   }
-  if (config->MarginLeft + config->MarginRight >= config->GridCols) {
+  if (config->margin_left + config->margin_right >= config->grid_cols) {
     return base::Error::Make("left+right margins exceed paper width");
   }
-  if (config->MarginTop + config->MarginBottom >= config->GridRows) {
+  if (config->margin_top + config->margin_bottom >= config->grid_rows) {
     return base::Error::Make("top+bottom margins exceed paper height");
   }
   return base::Error();

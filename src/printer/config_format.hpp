@@ -13,13 +13,13 @@ namespace printer {
 // winning; empty for a missing member, a null member or a bare null document. An
 // error for any other member type, a document that is not an object, trailing
 // content, an empty text or invalid JSON.
-base::Result<std::string> decodePrinterName(std::string_view text);
+base::Result<std::string> DecodePrinterName(std::string_view text);
 
 // The file's whole content for `name`: three lines, each ended by "\n".
-std::string encodePrinterConfig(std::string_view name);
+std::string EncodePrinterConfig(std::string_view name);
 
-// Raises Copies to 1 and checks the margins against the grid; the first broken
+// Raises copies to 1 and checks the margins against the grid; the first broken
 // rule is returned as the error.
-base::Error enforceInvariants(PrinterConfig* config);
+base::Error EnforceInvariants(PrinterConfig* config);
 
 }  // namespace printer

@@ -12,7 +12,7 @@ namespace printer {
 // directory) and returns its path. Nothing half-written is left on error.
 base::Result<std::string> SavePDF(const std::string& pdf);
 
-// Sends `pdf` to config.PrinterName with config.Copies. No error means a print
+// Sends `pdf` to config.printer_name with config.copies. No error means a print
 // program was started (or the spooler took the job); not that paper came out.
 base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config);
 

@@ -7,16 +7,16 @@
 
 namespace printer {
 
-base::Result<std::vector<std::string>> listPrintersOnWindows() {
+base::Result<std::vector<std::string>> ListPrintersWithAsPDF() {
   base::Logf("listing printers on {}", "windows");
-  base::Result<std::vector<std::string>> printers = listPrintersWindows();
+  base::Result<std::vector<std::string>> printers = ListInstalledPrinters();
   if (!printers.ok()) return printers.error();
-  return withAsPDF(printers.value());
+  return WithAsPDF(printers.value());
 }
 
-base::Result<std::vector<std::string>> listPrintersWindows() {
+base::Result<std::vector<std::string>> ListInstalledPrinters() {
   base::Log("listing Windows printers via PowerShell Get-Printer");
-  base::Result<std::string> powershell = powerShellPath();
+  base::Result<std::string> powershell = PowerShellPath();
   if (!powershell.ok()) return powershell.error().Wrap("powershell not found");
 
   std::string output;
@@ -39,7 +39,7 @@ base::Result<std::vector<std::string>> listPrintersWindows() {
     start = end + 1;
   }
   base::Logf("found {} Windows printer(s)", names.size());
-  return uniqueNonEmpty(names);
+  return UniqueNonEmpty(names);
 }
 
 }  // namespace printer

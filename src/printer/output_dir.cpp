@@ -5,7 +5,7 @@
 
 namespace printer {
 
-std::string resolveDefaultOutputDir() {
+std::string ResolveDefaultOutputDir() {
   std::string dir(base::TrimSpace(platform::GetEnv("ZEFRAN_PDF_OUTPUT_DIR")));
   if (!dir.empty()) return dir;
   base::Result<std::string> cwd = platform::WorkingDirectory();

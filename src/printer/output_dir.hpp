@@ -8,6 +8,6 @@ namespace printer {
 // ZEFRAN_PDF_OUTPUT_DIR trimmed of white space when that is not empty, else the
 // working directory, else (when that cannot be determined) the system's
 // temporary directory. Read anew on every call; the directory is not created.
-std::string resolveDefaultOutputDir();
+std::string ResolveDefaultOutputDir();
 
 }  // namespace printer

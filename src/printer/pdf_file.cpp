@@ -4,7 +4,7 @@
 
 namespace printer {
 
-base::Result<std::string> writeNewPDF(const std::string& dir, const std::string& pdf) {
+base::Result<std::string> WriteNewPDF(const std::string& dir, const std::string& pdf) {
   base::Result<platform::OutputFile> created = platform::CreateExclusive(dir, "zefran-*.pdf");
   if (!created.ok()) return created.error();
   platform::OutputFile file = std::move(created).value();

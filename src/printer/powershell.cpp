@@ -8,11 +8,11 @@
 namespace printer {
 namespace {
 
-bool isSingleQuote(char32_t c) { return c == U'\'' || (c >= 0x2018 && c <= 0x201B); }
+bool IsSingleQuote(char32_t c) { return c == U'\'' || (c >= 0x2018 && c <= 0x201B); }
 
 }  // namespace
 
-base::Result<std::string> powerShellPath() {
+base::Result<std::string> PowerShellPath() {
   for (const char* name : {"powershell.exe", "powershell", "pwsh.exe", "pwsh"}) {
     std::string found = platform::FindExecutable(name);
     if (!found.empty()) return found;
@@ -30,7 +30,7 @@ base::Result<std::string> powerShellPath() {
   return base::Error::Make("powershell executable not found");
 }
 
-std::string escapeSingleQuoted(std::string_view text) {
+std::string EscapeSingleQuoted(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (std::size_t pos = 0; pos < text.size();) {
@@ -38,7 +38,7 @@ std::string escapeSingleQuoted(std::string_view text) {
     const char32_t c = base::DecodeRune(text, &pos);
     const std::string_view raw = text.substr(start, pos - start);
     out.append(raw);
-    if (isSingleQuote(c)) out.append(raw);
+    if (IsSingleQuote(c)) out.append(raw);
   }
   return out;
 }

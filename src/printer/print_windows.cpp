@@ -14,16 +14,16 @@
 namespace printer {
 namespace {
 
-bool isAdobeReader(const std::string& program) {
+bool IsAdobeReader(const std::string& program) {
   return base::ToLower(platform::BaseName(program)).find("acrord32") != std::string::npos;
 }
 
-base::Error printWithSumatra(const std::string& program, const std::string& path,
+base::Error PrintWithSumatra(const std::string& program, const std::string& path,
                              const PrinterConfig& config, const ProgramStarter& start) {
   base::Logf("printPDFWindows: using SumatraPDF: {}", program);
-  // SumatraPDF prints one copy; Copies is not passed on.
+  // SumatraPDF prints one copy; the copy count is not passed on.
   base::Result<platform::Process> process =
-      start(program, {"-print-to", config.PrinterName, "-silent", path});
+      start(program, {"-print-to", config.printer_name, "-silent", path});
   if (!process.ok()) return process.error().Wrap("sumatra print failed");
   platform::WaitInBackground(std::move(process).value());
   base::Log("printPDFWindows: SumatraPDF print command started");
@@ -32,15 +32,15 @@ base::Error printWithSumatra(const std::string& program, const std::string& path
 
 // One process per copy. Only the last start decides: a failure before a later
 // success is forgotten.
-base::Error printWithAdobe(const std::string& program, const std::string& path,
+base::Error PrintWithAdobe(const std::string& program, const std::string& path,
                            const PrinterConfig& config, const ProgramStarter& start) {
   base::Logf("printPDFWindows: using Adobe: {}", program);
   const std::vector<std::string> args =
-      isAdobeReader(program)
-          ? std::vector<std::string>{"/n", "/h", "/s", "/t", path, config.PrinterName}
-          : std::vector<std::string>{"/t", path, config.PrinterName};
+      IsAdobeReader(program)
+          ? std::vector<std::string>{"/n", "/h", "/s", "/t", path, config.printer_name}
+          : std::vector<std::string>{"/t", path, config.printer_name};
   base::Error remembered;
-  for (int64_t attempt = 0; attempt < std::max<int64_t>(config.Copies, 1); ++attempt) {
+  for (int64_t attempt = 0; attempt < std::max<int64_t>(config.copies, 1); ++attempt) {
     base::Result<platform::Process> process = start(program, args);
     if (!process.ok()) {
       remembered = process.error().Wrap("adobe print failed");
@@ -54,11 +54,11 @@ base::Error printWithAdobe(const std::string& program, const std::string& path,
 }
 
 // The shell's PrintTo verb, through PowerShell; one copy.
-base::Error printWithPowerShell(const std::string& path, const PrinterConfig& config) {
+base::Error PrintWithPowerShell(const std::string& path, const PrinterConfig& config) {
   base::Log("printPDFWindows: falling back to PowerShell PrintTo verb");
-  const std::string printer = escapeSingleQuoted(config.PrinterName);
-  const std::string file = escapeSingleQuoted(path);
-  base::Result<std::string> powershell = powerShellPath();
+  const std::string printer = EscapeSingleQuoted(config.printer_name);
+  const std::string file = EscapeSingleQuoted(path);
+  base::Result<std::string> powershell = PowerShellPath();
   if (!powershell.ok()) return powershell.error().Wrap("powershell not found");
   const std::string command = "Start-Process -FilePath '" + file +
                               "' -Verb PrintTo -ArgumentList '" + printer + "' -WindowStyle Hidden";
@@ -74,35 +74,36 @@ base::Error printWithPowerShell(const std::string& path, const PrinterConfig& co
 
 }  // namespace
 
-base::Error printPDFWindows(const std::string& path, const PrinterConfig& config,
-                            const ProgramStarter& start) {
-  base::Logf("printPDFWindows: printer={}, copies={}", base::Quote(config.PrinterName),
-             config.Copies);
-  if (config.PrinterName.empty()) return base::Error::Make("printer_name is not set");
+base::Error PrintPDFFile(const std::string& path, const PrinterConfig& config,
+                         const ProgramStarter& start) {
+  base::Logf("printPDFWindows: printer={}, copies={}", base::Quote(config.printer_name),
+             config.copies);
+  if (config.printer_name.empty()) return base::Error::Make("printer_name is not set");
   std::string absolute = path;
   if (!platform::IsAbsolute(path)) {
     base::Result<std::string> made = platform::AbsolutePath(path);
     if (made.ok()) absolute = made.value();
   }
 
-  if (std::string sumatra = findSumatraPDF(); !sumatra.empty()) {
-    return printWithSumatra(sumatra, absolute, config, start);
+  if (std::string sumatra = FindSumatraPDF(); !sumatra.empty()) {
+    return PrintWithSumatra(sumatra, absolute, config, start);
   }
-  if (std::string adobe = findAdobePDF(); !adobe.empty()) {
-    base::Error err = printWithAdobe(adobe, absolute, config, start);
+  if (std::string adobe = FindAdobePDF(); !adobe.empty()) {
+    base::Error err = PrintWithAdobe(adobe, absolute, config, start);
     if (!err) return err;
     base::Logf("printPDFWindows: Adobe print failed: {}", err.message());
   }
-  return printWithPowerShell(absolute, config);
+  return PrintWithPowerShell(absolute, config);
 }
 
-base::Error printPDFOnWindows(const std::string& pdf, const PrinterConfig& config,
-                              std::chrono::milliseconds delete_after) {
-  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.PrinterName), config.Copies);
-  base::Result<std::string> path = writeNewPDF(platform::TempDirectory(), pdf);
+base::Error PrintPDFViaTemporaryFile(const std::string& pdf, const PrinterConfig& config,
+                                     std::chrono::milliseconds delete_after) {
+  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.printer_name),
+             config.copies);
+  base::Result<std::string> path = WriteNewPDF(platform::TempDirectory(), pdf);
   if (!path.ok()) return path.error();
   base::Log("using Windows PDF printing backend");
-  if (base::Error err = printPDFWindows(path.value(), config)) {
+  if (base::Error err = PrintPDFFile(path.value(), config)) {
     platform::RemoveFile(path.value());
     return err;
   }

@@ -6,15 +6,15 @@
 
 namespace printer {
 
-std::vector<std::string> withAsPDF(const std::vector<std::string>& names) {
+std::vector<std::string> WithAsPDF(const std::vector<std::string>& names) {
   std::vector<std::string> list = {kAsPDF};
   for (const std::string& name : names) {
     if (!base::EqualFold(base::TrimSpace(name), kAsPDF)) list.push_back(name);
   }
-  return uniqueNonEmpty(list);
+  return UniqueNonEmpty(list);
 }
 
-std::vector<std::string> uniqueNonEmpty(const std::vector<std::string>& names) {
+std::vector<std::string> UniqueNonEmpty(const std::vector<std::string>& names) {
   std::vector<std::string> kept;
   for (const std::string& name : names) {
     std::string trimmed(base::TrimSpace(name));

@@ -9,11 +9,11 @@ namespace printer {
 inline constexpr char kAsPDF[] = "as_pdf";
 
 // "as_pdf" followed by the printers of `names` whose trimmed form is not as_pdf
-// in any letter case, cleaned by uniqueNonEmpty.
-std::vector<std::string> withAsPDF(const std::vector<std::string>& names);
+// in any letter case, cleaned by UniqueNonEmpty.
+std::vector<std::string> WithAsPDF(const std::vector<std::string>& names);
 
 // The names trimmed of white space, without empty ones and without repeats
 // (compared exactly), each kept at its first place.
-std::vector<std::string> uniqueNonEmpty(const std::vector<std::string>& names);
+std::vector<std::string> UniqueNonEmpty(const std::vector<std::string>& names);
 
 }  // namespace printer

@@ -6,9 +6,9 @@
 namespace printer {
 
 base::Result<std::string> SavePDF(const std::string& pdf) {
-  const std::string dir = resolveDefaultOutputDir();
+  const std::string dir = ResolveDefaultOutputDir();
   base::Logf("saving PDF to directory: {}", dir);
-  base::Result<std::string> path = writeNewPDF(dir, pdf);
+  base::Result<std::string> path = WriteNewPDF(dir, pdf);
   if (!path.ok()) return path.error();
   base::Logf("saved PDF to: {}", path.value());
   return path;

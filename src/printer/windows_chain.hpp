@@ -17,30 +17,30 @@
 namespace printer {
 
 // ListPrinters of the Windows build: the Get-Printer names with as_pdf first.
-base::Result<std::vector<std::string>> listPrintersOnWindows();
+base::Result<std::vector<std::string>> ListPrintersWithAsPDF();
 
 // The printer names PowerShell's Get-Printer reports, trimmed, in its order,
 // without empty names or repeats.
-base::Result<std::vector<std::string>> listPrintersWindows();
+base::Result<std::vector<std::string>> ListInstalledPrinters();
 
 // PrintPDF of the Windows build: writes `pdf` to a temporary file, has
-// printPDFWindows print it, and deletes the file at once after a failure or
+// PrintPDFFile print it, and deletes the file at once after a failure or
 // `delete_after` after a successful start (on a detached thread).
-base::Error printPDFOnWindows(const std::string& pdf, const PrinterConfig& config,
-                              std::chrono::milliseconds delete_after);
+base::Error PrintPDFViaTemporaryFile(const std::string& pdf, const PrinterConfig& config,
+                                     std::chrono::milliseconds delete_after);
 
 // Starts a print program; tests pass their own to make a particular start fail.
 using ProgramStarter = std::function<base::Result<platform::Process>(
     const std::string& program, const std::vector<std::string>& args)>;
 
 // Starts the first available print program for the PDF at `path` on
-// config.PrinterName. No error means a program was started (or PowerShell ran
+// config.printer_name. No error means a program was started (or PowerShell ran
 // to its end) without reporting a failure.
-base::Error printPDFWindows(const std::string& path, const PrinterConfig& config,
-                            const ProgramStarter& start = platform::StartProcess);
+base::Error PrintPDFFile(const std::string& path, const PrinterConfig& config,
+                         const ProgramStarter& start = platform::StartProcess);
 
 // The SumatraPDF or Adobe program to print with, or empty.
-std::string findSumatraPDF();
-std::string findAdobePDF();
+std::string FindSumatraPDF();
+std::string FindAdobePDF();
 
 }  // namespace printer

@@ -7,40 +7,40 @@
 namespace printer {
 namespace {
 
-bool exists(const std::string& path) {
+bool Exists(const std::string& path) {
   base::Result<bool> found = platform::Exists(path);
   return found.ok() && found.value();
 }
 
 // The trimmed value of `variable` when something exists at that path.
-std::string fromEnvironment(const char* variable) {
+std::string FromEnvironment(const char* variable) {
   std::string path(base::TrimSpace(platform::GetEnv(variable)));
-  return !path.empty() && exists(path) ? path : "";
+  return !path.empty() && Exists(path) ? path : "";
 }
 
-std::string firstExisting(std::initializer_list<const char*> paths) {
+std::string FirstExisting(std::initializer_list<const char*> paths) {
   for (const char* path : paths) {
-    if (exists(path)) return path;
+    if (Exists(path)) return path;
   }
   return "";
 }
 
 }  // namespace
 
-std::string findSumatraPDF() {
-  if (std::string path = fromEnvironment("ZEFRAN_SUMATRA_PDF"); !path.empty()) return path;
+std::string FindSumatraPDF() {
+  if (std::string path = FromEnvironment("ZEFRAN_SUMATRA_PDF"); !path.empty()) return path;
   if (std::string path = platform::FindExecutable("SumatraPDF.exe"); !path.empty()) return path;
-  return firstExisting({
+  return FirstExisting({
       "C:\\Program Files\\SumatraPDF\\SumatraPDF.exe",
       "C:\\Program Files (x86)\\SumatraPDF\\SumatraPDF.exe",
   });
 }
 
-std::string findAdobePDF() {
-  if (std::string path = fromEnvironment("ZEFRAN_ADOBE_PDF"); !path.empty()) return path;
+std::string FindAdobePDF() {
+  if (std::string path = FromEnvironment("ZEFRAN_ADOBE_PDF"); !path.empty()) return path;
   if (std::string path = platform::FindExecutable("AcroRd32.exe"); !path.empty()) return path;
   if (std::string path = platform::FindExecutable("Acrobat.exe"); !path.empty()) return path;
-  return firstExisting({
+  return FirstExisting({
       "C:\\Program Files\\Adobe\\Acrobat Reader\\Reader\\AcroRd32.exe",
       "C:\\Program Files (x86)\\Adobe\\Acrobat Reader\\Reader\\AcroRd32.exe",
       "C:\\Program Files\\Adobe\\Acrobat Reader 2020\\Reader\\AcroRd32.exe",

@@ -22,7 +22,7 @@ bool AllowedOrigins::Lists(std::string_view origin) const {
   return origins_.find(origin) != origins_.end();
 }
 
-std::vector<std::string> corsOriginList(std::string_view setting) {
+std::vector<std::string> CorsOriginList(std::string_view setting) {
   std::string_view value = base::TrimSpace(setting);
   if (value.empty()) return {"*"};
   std::vector<std::string> list;
@@ -71,8 +71,8 @@ class CorsMiddleware : public Handler {
 
 }  // namespace
 
-std::shared_ptr<Handler> corsMiddleware(std::shared_ptr<const AllowedOrigins> origins,
-                                        std::shared_ptr<Handler> next) {
+std::shared_ptr<Handler> NewCorsMiddleware(std::shared_ptr<const AllowedOrigins> origins,
+                                           std::shared_ptr<Handler> next) {
   return std::make_shared<CorsMiddleware>(std::move(origins), std::move(next));
 }
 

@@ -30,11 +30,11 @@ class AllowedOrigins {
 
 // The origin list of a CORS_ALLOW_ORIGINS value: the trimmed value split at every
 // ",", or the one entry "*" when the trimmed value is empty.
-std::vector<std::string> corsOriginList(std::string_view setting);
+std::vector<std::string> CorsOriginList(std::string_view setting);
 
 // Sets the CORS headers of every request that carries an Origin, answers OPTIONS
 // with 204 on any path, and passes every other request to `next`.
-std::shared_ptr<Handler> corsMiddleware(std::shared_ptr<const AllowedOrigins> origins,
-                                        std::shared_ptr<Handler> next);
+std::shared_ptr<Handler> NewCorsMiddleware(std::shared_ptr<const AllowedOrigins> origins,
+                                           std::shared_ptr<Handler> next);
 
 }  // namespace service

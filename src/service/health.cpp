@@ -16,6 +16,6 @@ class HealthHandler : public Handler {
 
 }  // namespace
 
-std::shared_ptr<Handler> healthHandler() { return std::make_shared<HealthHandler>(); }
+std::shared_ptr<Handler> NewHealthHandler() { return std::make_shared<HealthHandler>(); }
 
 }  // namespace service

@@ -7,6 +7,6 @@
 namespace service {
 
 // Answers every request with status 200 and the text "ok"; logs nothing.
-std::shared_ptr<Handler> healthHandler();
+std::shared_ptr<Handler> NewHealthHandler();
 
 }  // namespace service

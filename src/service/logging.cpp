@@ -20,11 +20,11 @@ void RestrictNewFileMode(const std::string& path) {
 
 }  // namespace
 
-base::Error setupLogging(const std::string& path, bool copy_to_stdout) {
+base::Error SetupLogging(const std::string& path, bool copy_to_stdout) {
   if (path.empty()) return base::Error();
   std::string file = platform::IsAbsolute(path)
                          ? path
-                         : platform::JoinPath(printer::resolveDefaultOutputDir(), path);
+                         : platform::JoinPath(printer::ResolveDefaultOutputDir(), path);
   std::string dir = platform::DirName(file);
   if (!dir.empty() && dir != ".") {
     if (base::Error err = platform::MakeDirs(dir, 0755)) return err;

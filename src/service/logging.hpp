@@ -11,6 +11,6 @@ namespace service {
 // standard error); a relative one is placed in the default output directory. The
 // file's directory is created as needed and the file is truncated, so the log of
 // the previous run is lost. On error the log stays where it was.
-base::Error setupLogging(const std::string& path, bool copy_to_stdout);
+base::Error SetupLogging(const std::string& path, bool copy_to_stdout);
 
 }  // namespace service

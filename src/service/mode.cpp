@@ -4,6 +4,6 @@
 
 namespace service {
 
-bool isRunningAsService() { return platform::GetEnv("ZEFRAN_SKIP_GUI") == "1"; }
+bool IsRunningAsService() { return platform::GetEnv("ZEFRAN_SKIP_GUI") == "1"; }
 
 }  // namespace service

@@ -6,9 +6,9 @@
 
 namespace service {
 
-void notifyPrinting(const std::string& printer_name) { notifyPrinting(Desktop(), printer_name); }
+void NotifyPrinting(const std::string& printer_name) { NotifyPrinting(Desktop(), printer_name); }
 
-void notifyPrinting(desktop::Desktop& desktop, const std::string& printer_name) {
+void NotifyPrinting(desktop::Desktop& desktop, const std::string& printer_name) {
   std::string_view name = base::TrimSpace(printer_name);
   std::string message = "Imprimiendo en ";
   message += name.empty() ? std::string_view("(sin impresora)") : name;

@@ -141,12 +141,12 @@ std::optional<HandshakeRefusal> CheckWebSocketHandshake(const Request& request,
   return std::nullopt;
 }
 
-std::shared_ptr<Handler> wsHandler(std::shared_ptr<const AllowedOrigins> origins) {
-  return wsHandler(std::move(origins), [] { return platform::HostName(); });
+std::shared_ptr<Handler> NewWsHandler(std::shared_ptr<const AllowedOrigins> origins) {
+  return NewWsHandler(std::move(origins), [] { return platform::HostName(); });
 }
 
-std::shared_ptr<Handler> wsHandler(std::shared_ptr<const AllowedOrigins> origins,
-                                   HostNameSource host_name) {
+std::shared_ptr<Handler> NewWsHandler(std::shared_ptr<const AllowedOrigins> origins,
+                                      HostNameSource host_name) {
   return std::make_shared<WsHandler>(std::move(origins), std::move(host_name));
 }
 

@@ -29,8 +29,8 @@ using HostNameSource = std::function<base::Result<std::string>()>;
 
 // The /pcname WebSocket: says the computer's host name as soon as the connection
 // opens and again for every message the page sends, until the page goes away.
-std::shared_ptr<Handler> wsHandler(std::shared_ptr<const AllowedOrigins> origins);
-std::shared_ptr<Handler> wsHandler(std::shared_ptr<const AllowedOrigins> origins,
-                                   HostNameSource host_name);
+std::shared_ptr<Handler> NewWsHandler(std::shared_ptr<const AllowedOrigins> origins);
+std::shared_ptr<Handler> NewWsHandler(std::shared_ptr<const AllowedOrigins> origins,
+                                      HostNameSource host_name);
 
 }  // namespace service

@@ -92,11 +92,11 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
     // The trimmed view must not outlive the text it looks into.
     const std::string override_name = services_.printer_override();
     if (std::string_view name = base::TrimSpace(override_name); !name.empty()) {
-      config.PrinterName = name;
+      config.printer_name = name;
     }
-    base::Logf("loaded printer config: printer_name={}", base::Quote(config.PrinterName));
+    base::Logf("loaded printer config: printer_name={}", base::Quote(config.printer_name));
 
-    if (config.PrinterName.empty()) {
+    if (config.printer_name.empty()) {
       OfferPrinters(exchange);
       return;
     }
@@ -109,31 +109,31 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
     }
     base::Logf("read request body: {} bytes", body.value().size());
 
-    base::Result<printJobRequest> job = decodePrintJobRequest(body.value());
+    base::Result<PrintJobRequest> job = DecodePrintJobRequest(body.value());
     if (!job.ok()) {
       Fail(exchange, 400, "invalid json");
       base::Logf("failed to unmarshal request: {}", job.error().message());
       return;
     }
-    const printJobRequest& print = job.value();
-    if (print.Template.empty()) {
+    const PrintJobRequest& print = job.value();
+    if (print.template_name.empty()) {
       Fail(exchange, 400, "template is required");
       base::Log("template is required");
       return;
     }
-    base::Logf("print job: template={}, printer={}", base::Quote(print.Template),
-               base::Quote(config.PrinterName));
+    base::Logf("print job: template={}, printer={}", base::Quote(print.template_name),
+               base::Quote(config.printer_name));
 
-    base::Result<std::string> pdf = services_.render_pdf(print.Template, print.Data, config);
+    base::Result<std::string> pdf = services_.render_pdf(print.template_name, print.data, config);
     if (!pdf.ok()) {
       Fail(exchange, 400, "unknown template");
-      base::Logf("failed to render PDF template={}: {}", base::Quote(print.Template),
+      base::Logf("failed to render PDF template={}: {}", base::Quote(print.template_name),
                  pdf.error().message());
       return;
     }
     base::Logf("rendered PDF: {} bytes", pdf.value().size());
 
-    if (config.PrinterName == "as_pdf") {
+    if (config.printer_name == "as_pdf") {
       SaveAsPdf(exchange, pdf.value());
     } else {
       Print(exchange, pdf.value(), config);
@@ -148,9 +148,9 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
       return;
     }
     base::Logf("no printer configured, returning available printers: {}", printers.value().size());
-    noPrinterSetupResponse offer;
-    offer.Printers = std::move(printers).value();
-    writeJson(exchange.response(), 400, Encode(offer));
+    NoPrinterSetupResponse offer;
+    offer.printers = std::move(printers).value();
+    WriteJson(exchange.response(), 400, Encode(offer));
   }
 
   void SaveAsPdf(Exchange& exchange, const std::string& pdf) const {
@@ -162,29 +162,29 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
       return;
     }
     base::Logf("saved PDF to: {}", path.value());
-    printJobResponse saved;
-    saved.Status = "saved";
-    saved.Path = path.value();
-    writeJson(exchange.response(), 200, Encode(saved));
+    PrintJobResponse saved;
+    saved.status = "saved";
+    saved.path = path.value();
+    WriteJson(exchange.response(), 200, Encode(saved));
   }
 
   void Print(Exchange& exchange, const std::string& pdf,
              const printer::PrinterConfig& config) const {
-    base::Logf("sending PDF to printer: {}", config.PrinterName);
-    services_.notify_printing(config.PrinterName);
+    base::Logf("sending PDF to printer: {}", config.printer_name);
+    services_.notify_printing(config.printer_name);
     if (base::Error error = services_.print_pdf(pdf, config)) {
       Fail(exchange, 500, "print job failed");
       base::Logf("print job failed: {}", error.message());
       return;
     }
     base::Log("print job completed successfully");
-    printJobResponse printed;
-    printed.Status = "printed";
-    writeJson(exchange.response(), 200, Encode(printed));
+    PrintJobResponse printed;
+    printed.status = "printed";
+    WriteJson(exchange.response(), 200, Encode(printed));
   }
 
   static void Fail(Exchange& exchange, int status, const std::string& message) {
-    writePrintError(exchange.response(), status, message);
+    WritePrintError(exchange.response(), status, message);
     exchange.Send();
   }
 
@@ -195,9 +195,9 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
 
 }  // namespace
 
-std::shared_ptr<Handler> printHandler(std::string config_path,
-                                      std::shared_ptr<const AllowedOrigins> origins,
-                                      PrintServices services) {
+std::shared_ptr<Handler> NewPrintHandler(std::string config_path,
+                                         std::shared_ptr<const AllowedOrigins> origins,
+                                         PrintServices services) {
   return std::make_shared<PrintEndpoint>(std::move(config_path), std::move(origins),
                                          std::move(services));
 }

@@ -34,10 +34,10 @@ struct PrintServices {
 // the requested document and saves it (printer "as_pdf") or prints it, answering
 // with a JSON record. Each job runs on a thread of its own. When `origins` lists
 // origins, a request from any other origin is refused before its body is read.
-std::shared_ptr<Handler> printHandler(std::string config_path,
-                                      std::shared_ptr<const AllowedOrigins> origins);
-std::shared_ptr<Handler> printHandler(std::string config_path,
-                                      std::shared_ptr<const AllowedOrigins> origins,
-                                      PrintServices services);
+std::shared_ptr<Handler> NewPrintHandler(std::string config_path,
+                                         std::shared_ptr<const AllowedOrigins> origins);
+std::shared_ptr<Handler> NewPrintHandler(std::string config_path,
+                                         std::shared_ptr<const AllowedOrigins> origins,
+                                         PrintServices services);
 
 }  // namespace service

@@ -8,33 +8,33 @@
 
 namespace service {
 
-std::string Encode(const printJobResponse& reply) {
+std::string Encode(const PrintJobResponse& reply) {
   std::string path;
-  if (!reply.Path.empty()) path = ",\"path\":" + json::EncodeString(reply.Path);
-  return fmt::format("{{\"statuscode\":{},\"status\":{}{}}}\n", reply.StatusCode,
-                     json::EncodeString(reply.Status), path);
+  if (!reply.path.empty()) path = ",\"path\":" + json::EncodeString(reply.path);
+  return fmt::format("{{\"statuscode\":{},\"status\":{}{}}}\n", reply.status_code,
+                     json::EncodeString(reply.status), path);
 }
 
-std::string Encode(const printErrorResponse& reply) {
-  return fmt::format("{{\"statuscode\":{},\"message\":{}}}\n", reply.StatusCode,
-                     json::EncodeString(reply.Message));
+std::string Encode(const PrintErrorResponse& reply) {
+  return fmt::format("{{\"statuscode\":{},\"message\":{}}}\n", reply.status_code,
+                     json::EncodeString(reply.message));
 }
 
-std::string Encode(const noPrinterSetupResponse& reply) {
-  return fmt::format("{{\"statuscode\":{},\"message\":{},\"printers\":{}}}\n", reply.StatusCode,
-                     json::EncodeString(reply.Message), json::EncodeStringList(reply.Printers));
+std::string Encode(const NoPrinterSetupResponse& reply) {
+  return fmt::format("{{\"statuscode\":{},\"message\":{},\"printers\":{}}}\n", reply.status_code,
+                     json::EncodeString(reply.message), json::EncodeStringList(reply.printers));
 }
 
-void writeJson(Response& response, int status, std::string body) {
+void WriteJson(Response& response, int status, std::string body) {
   response.status = status;
   response.SetHeader("Content-Type", "application/json");
   response.body = std::move(body);
 }
 
-void writePrintError(Response& response, int status, const std::string& message) {
-  printErrorResponse error;
-  error.Message = message;
-  writeJson(response, status, Encode(error));
+void WritePrintError(Response& response, int status, const std::string& message) {
+  PrintErrorResponse error;
+  error.message = message;
+  WriteJson(response, status, Encode(error));
 }
 
 }  // namespace service

@@ -9,14 +9,14 @@
 namespace service {
 
 // The body of a print request.
-struct printJobRequest {
-  std::string Template;  // as sent; empty when missing or null
-  json::Value Data;      // always an object; empty when missing or null
+struct PrintJobRequest {
+  std::string template_name;  // as sent; empty when missing or null
+  json::Value data;           // always an object; empty when missing or null
 };
 
 // Decodes a request body: exactly one JSON value; an object whose members
 // "template" (a text or null) and "data" (an object or null) are matched without
 // regard to letter case, other members ignored; a bare null is an empty request.
-base::Result<printJobRequest> decodePrintJobRequest(std::string_view body);
+base::Result<PrintJobRequest> DecodePrintJobRequest(std::string_view body);
 
 }  // namespace service

@@ -12,20 +12,20 @@ namespace service {
 
 PrintServices PrintServices::System() {
   return PrintServices{
-      .ensure_config_file = printer::ensurePrinterConfigFile,
+      .ensure_config_file = printer::EnsurePrinterConfigFile,
       .load_config = printer::LoadConfig,
       .printer_override = [] { return platform::GetEnv("ZEFRAN_PRINTER_NAME"); },
       .list_printers = printer::ListPrinters,
       .render_pdf = templates::RenderPDF,
       .save_pdf = printer::SavePDF,
-      .notify_printing = [](const std::string& name) { notifyPrinting(name); },
+      .notify_printing = [](const std::string& name) { NotifyPrinting(name); },
       .print_pdf = printer::PrintPDF,
   };
 }
 
-std::shared_ptr<Handler> printHandler(std::string config_path,
-                                      std::shared_ptr<const AllowedOrigins> origins) {
-  return printHandler(std::move(config_path), std::move(origins), PrintServices::System());
+std::shared_ptr<Handler> NewPrintHandler(std::string config_path,
+                                         std::shared_ptr<const AllowedOrigins> origins) {
+  return NewPrintHandler(std::move(config_path), std::move(origins), PrintServices::System());
 }
 
 }  // namespace service

@@ -32,11 +32,11 @@ PrinterFacilities PrinterFacilities::System() {
   return {printer::ListPrinters, printer::SavePrinterName};
 }
 
-void promptPrinterSelection(const std::string& config_path) {
-  promptPrinterSelection(Desktop(), PrinterFacilities::System(), config_path);
+void PromptPrinterSelection(const std::string& config_path) {
+  PromptPrinterSelection(Desktop(), PrinterFacilities::System(), config_path);
 }
 
-void promptPrinterSelection(desktop::Desktop& desktop, const PrinterFacilities& printers,
+void PromptPrinterSelection(desktop::Desktop& desktop, const PrinterFacilities& printers,
                             const std::string& config_path) {
   base::Log("no printer selected, listing available printers...");
   base::Result<std::vector<std::string>> listed = printers.list_printers();

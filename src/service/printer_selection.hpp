@@ -23,10 +23,10 @@ struct PrinterFacilities {
 // and stores the choice in the configuration file at `config_path`. Returns once
 // the dialog has closed, whatever the outcome; every outcome is logged, and only a
 // choice changes the file.
-void promptPrinterSelection(const std::string& config_path);
+void PromptPrinterSelection(const std::string& config_path);
 
 // The same with the given desktop and printer operations.
-void promptPrinterSelection(desktop::Desktop& desktop, const PrinterFacilities& printers,
+void PromptPrinterSelection(desktop::Desktop& desktop, const PrinterFacilities& printers,
                             const std::string& config_path);
 
 }  // namespace service

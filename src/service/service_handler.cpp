@@ -12,10 +12,10 @@ std::shared_ptr<Handler> MakeServiceHandler(const std::string& config_path,
                                             const std::vector<std::string>& cors_list) {
   auto origins = std::make_shared<const AllowedOrigins>(cors_list);
   auto router = std::make_shared<Router>();
-  router->Handle("/pcname", wsHandler(origins));
-  router->Handle("/healthz", healthHandler());
-  router->Handle("/print", printHandler(config_path, origins));
-  return corsMiddleware(origins, router);
+  router->Handle("/pcname", NewWsHandler(origins));
+  router->Handle("/healthz", NewHealthHandler());
+  router->Handle("/print", NewPrintHandler(config_path, origins));
+  return NewCorsMiddleware(origins, router);
 }
 
 }  // namespace service

@@ -10,7 +10,7 @@ namespace service {
 
 // The service's routes — /pcname, /healthz and /print for the configuration file
 // at `config_path` — behind the CORS layer for the origins in `cors_list` (as
-// corsOriginList makes it from CORS_ALLOW_ORIGINS).
+// CorsOriginList makes it from CORS_ALLOW_ORIGINS).
 std::shared_ptr<Handler> MakeServiceHandler(const std::string& config_path,
                                             const std::vector<std::string>& cors_list);
 

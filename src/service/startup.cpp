@@ -14,7 +14,7 @@
 
 namespace service {
 
-int parseCommandLine(const std::vector<std::string>& args, CommandLine* options,
+int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options,
                      std::ostream& err) {
   FlagSet flags("quorvel");
   const std::string* addr = flags.String("addr", options->addr, "listen address");
@@ -36,39 +36,39 @@ int parseCommandLine(const std::vector<std::string>& args, CommandLine* options,
   return -1;
 }
 
-std::string resolveConfigPath(const std::string& value) {
+std::string ResolveConfigPath(const std::string& value) {
   if (platform::IsAbsolute(value)) return value;
   base::Result<std::string> absolute = platform::AbsolutePath(value);
   return absolute.ok() ? absolute.value() : value;
 }
 
-void preparePrinterConfig(const std::string& config_path, bool service_mode) {
-  if (base::Error err = printer::ensurePrinterConfigFile(config_path)) {
-    showStartupError("failed to ensure printer config file", err);
+void PreparePrinterConfig(const std::string& config_path, bool service_mode) {
+  if (base::Error err = printer::EnsurePrinterConfigFile(config_path)) {
+    ShowStartupError("failed to ensure printer config file", err);
   } else {
     base::Logf("printer config file ready: {}", config_path);
   }
   base::Result<printer::PrinterConfig> loaded = printer::LoadConfig(config_path);
   if (!loaded.ok()) {
-    showStartupError("failed to load printer config", loaded.error());
+    ShowStartupError("failed to load printer config", loaded.error());
     return;
   }
-  decidePrinter(std::move(loaded).value(), service_mode, config_path,
-                [](const std::string& path) { promptPrinterSelection(path); });
+  DecidePrinter(std::move(loaded).value(), service_mode, config_path,
+                [](const std::string& path) { PromptPrinterSelection(path); });
 }
 
-void decidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
+void DecidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
                    const std::string& config_path,
                    const std::function<void(const std::string&)>& prompt) {
   std::string override_name(base::TrimSpace(platform::GetEnv("ZEFRAN_PRINTER_NAME")));
   if (!override_name.empty()) {
-    startup_copy.PrinterName = override_name;
+    startup_copy.printer_name = override_name;
     base::Logf("using printer from ZEFRAN_PRINTER_NAME environment variable: {}",
                base::Quote(override_name));
   }
-  base::Logf("loaded printer config: printer_name={}", base::Quote(startup_copy.PrinterName));
-  if (!base::TrimSpace(startup_copy.PrinterName).empty()) {
-    base::Logf("printer already configured: {}", startup_copy.PrinterName);
+  base::Logf("loaded printer config: printer_name={}", base::Quote(startup_copy.printer_name));
+  if (!base::TrimSpace(startup_copy.printer_name).empty()) {
+    base::Logf("printer already configured: {}", startup_copy.printer_name);
     return;
   }
   if (service_mode) {
@@ -82,8 +82,8 @@ void decidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
   prompt(config_path);
 }
 
-void reportServeFailure(const base::Error& error) {
-  showStartupError("server error", error);
+void ReportServeFailure(const base::Error& error) {
+  ShowStartupError("server error", error);
   base::Logf("server error: {}", error.message());
 }
 

@@ -25,27 +25,27 @@ struct CommandLine {
 // Parses the arguments after the program name into `*options`. Returns the exit
 // status when the process must end now: 0 after a help request, 2 after a
 // malformed command line (the usage has then been written to `err`); -1 otherwise.
-int parseCommandLine(const std::vector<std::string>& args, CommandLine* options, std::ostream& err);
+int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options, std::ostream& err);
 
 // The printer configuration path for the rest of the process life: `value` when
 // absolute, else made absolute against the working directory (unchanged when the
 // working directory cannot be determined).
-std::string resolveConfigPath(const std::string& value);
+std::string ResolveConfigPath(const std::string& value);
 
 // Makes sure the configuration file exists, loads it and decides on the printer;
-// every problem is reported with showStartupError and start-up goes on.
-void preparePrinterConfig(const std::string& config_path, bool service_mode);
+// every problem is reported with ShowStartupError and start-up goes on.
+void PreparePrinterConfig(const std::string& config_path, bool service_mode);
 
 // The printer decision on the start-up copy of the configuration: the
 // ZEFRAN_PRINTER_NAME override, then either a printer is set, or service mode
 // only logs how to set one, or `prompt` is called with `config_path` to ask the
 // user. Never writes the file itself.
-void decidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
+void DecidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
                    const std::string& config_path,
                    const std::function<void(const std::string&)>& prompt);
 
 // Reports a failure to serve: the start-up error report, then "server error: ...".
-void reportServeFailure(const base::Error& error);
+void ReportServeFailure(const base::Error& error);
 
 // Closes the server on the first interrupt or termination signal, from a thread
 // of its own; later signals are ignored and no longer end the process.

@@ -6,11 +6,11 @@
 
 namespace service {
 
-void showStartupError(const std::string& context, const base::Error& error) {
-  showStartupError(Desktop(), isRunningAsService(), context, error);
+void ShowStartupError(const std::string& context, const base::Error& error) {
+  ShowStartupError(Desktop(), IsRunningAsService(), context, error);
 }
 
-void showStartupError(desktop::Desktop& desktop, bool service_mode, const std::string& context,
+void ShowStartupError(desktop::Desktop& desktop, bool service_mode, const std::string& context,
                       const base::Error& error) {
   std::string message = error ? context + ": " + error.message() : context;
   base::Logf("startup error: {}", message);

@@ -11,10 +11,10 @@ namespace service {
 // `context` followed by ": " and the error's message when `error` holds one, and
 // in desktop mode also shows it in the "Quorvel Startup Error" box, waiting until
 // the box is dismissed. Never fails and never ends the process.
-void showStartupError(const std::string& context, const base::Error& error);
+void ShowStartupError(const std::string& context, const base::Error& error);
 
 // The same on the given desktop, with the mode decided by the caller.
-void showStartupError(desktop::Desktop& desktop, bool service_mode, const std::string& context,
+void ShowStartupError(desktop::Desktop& desktop, bool service_mode, const std::string& context,
                       const base::Error& error);
 
 }  // namespace service

@@ -53,7 +53,7 @@ class ClickSlot {
   std::optional<MenuClick> pending_;
 };
 
-// The tray's state while runTray runs.
+// The tray's state while RunTray runs.
 class Tray {
  public:
   Tray(desktop::Desktop& desktop, const PrinterFacilities& printers, const std::string& config_path,
@@ -71,7 +71,7 @@ class Tray {
 
  private:
   void OnReady(desktop::TrayControl& tray) {
-    std::string version = getAppVersion();
+    std::string version = GetAppVersion();
     tray.SetTooltip("Quorvel v" + version);
     if (!desktop::TrayIconFile().empty()) tray.SetIcon(std::string(desktop::TrayIconFile()));
     int version_entry = tray.AddEntry("Version: " + version, "Version",
@@ -93,7 +93,7 @@ class Tray {
       if (!click) return;
       if (*click == MenuClick::kQuit) break;
       if (*click == MenuClick::kChoosePrinter) {
-        promptPrinterSelection(desktop_, printers_, config_path_);
+        PromptPrinterSelection(desktop_, printers_, config_path_);
       }
     }
     base::Log("tray quit clicked");
@@ -112,11 +112,11 @@ class Tray {
 
 }  // namespace
 
-void runTray(const std::string& config_path, StoppableServer& server) {
-  runTray(Desktop(), PrinterFacilities::System(), config_path, server);
+void RunTray(const std::string& config_path, StoppableServer& server) {
+  RunTray(Desktop(), PrinterFacilities::System(), config_path, server);
 }
 
-void runTray(desktop::Desktop& desktop, const PrinterFacilities& printers,
+void RunTray(desktop::Desktop& desktop, const PrinterFacilities& printers,
              const std::string& config_path, StoppableServer& server) {
   Tray(desktop, printers, config_path, server).Run();
 }

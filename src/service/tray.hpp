@@ -21,10 +21,10 @@ class StoppableServer {
 // tray ends: "Salir" closes the server and quits the tray, "Seleccionar
 // impresora" opens the printer-selection dialog for `config_path`. When this
 // system has no tray, waits until the server has stopped instead.
-void runTray(const std::string& config_path, StoppableServer& server);
+void RunTray(const std::string& config_path, StoppableServer& server);
 
 // The same with the given desktop and printer operations.
-void runTray(desktop::Desktop& desktop, const PrinterFacilities& printers,
+void RunTray(desktop::Desktop& desktop, const PrinterFacilities& printers,
              const std::string& config_path, StoppableServer& server);
 
 }  // namespace service

@@ -9,7 +9,7 @@ constexpr const char* kBuildVersion = "2.0.20";
 
 }  // namespace
 
-std::string getAppVersion() {
+std::string GetAppVersion() {
   std::string version(base::TrimSpace(kBuildVersion));
   return version.empty() ? "dev" : version;
 }

@@ -6,6 +6,6 @@ namespace service {
 
 // The version text shown by the tray: the one fixed at build time, trimmed, or
 // "dev" when that is empty.
-std::string getAppVersion();
+std::string GetAppVersion();
 
 }  // namespace service

@@ -6,8 +6,8 @@
 namespace templates {
 
 // A checkerboard of "X" marks at the default size over the grid inside the
-// margins: a mark at (MarginLeft + k, MarginTop + j) for every even j + k, row by
+// margins: a mark at (margin_left + k, margin_top + j) for every even j + k, row by
 // row. 14,300 marks with the fixed 130 x 220 configuration.
-Blocks calibrationBlocks(const printer::PrinterConfig& config);
+Blocks CalibrationBlocks(const printer::PrinterConfig& config);
 
 }  // namespace templates

@@ -16,28 +16,28 @@ constexpr double kBaselineInCell = 0.8;
 
 }  // namespace
 
-base::Result<std::string> renderBlocksPDF(const Blocks& blocks,
+base::Result<std::string> RenderBlocksPDF(const Blocks& blocks,
                                           const printer::PrinterConfig& config) {
-  pdf::Document doc(config.PaperSize);
+  pdf::Document doc(config.paper_size);
   doc.SetMargins(0, 0, 0);
   doc.SetAutoPageBreak(false, 0);
   doc.AddPage();
 
-  const int64_t cols = config.GridCols > 0 ? config.GridCols : kFallbackCols;
-  const int64_t rows = config.GridRows > 0 ? config.GridRows : kFallbackRows;
+  const int64_t cols = config.grid_cols > 0 ? config.grid_cols : kFallbackCols;
+  const int64_t rows = config.grid_rows > 0 ? config.grid_rows : kFallbackRows;
   const double cell_width = doc.PageWidth() / static_cast<double>(cols);
   const double cell_height = doc.PageHeight() / static_cast<double>(rows);
 
   for (const Block& block : blocks) {
-    if (block.X < 0 || block.Y < 0 || block.X >= cols || block.Y >= rows) {
-      base::Logf("pdf block out of bounds x={} y={} grid={}x{} text={}", block.X, block.Y, cols,
-                 rows, base::Quote(block.Text));
+    if (block.x < 0 || block.y < 0 || block.x >= cols || block.y >= rows) {
+      base::Logf("pdf block out of bounds x={} y={} grid={}x{} text={}", block.x, block.y, cols,
+                 rows, base::Quote(block.text));
       continue;
     }
     doc.SetFont(pdf::Font::kCourier, pdf::Style::kRegular,
-                block.FontSize > 0 ? block.FontSize : kDefaultFontSize);
-    doc.Text(static_cast<double>(block.X) * cell_width,
-             (static_cast<double>(block.Y) + kBaselineInCell) * cell_height, block.Text);
+                block.font_size > 0 ? block.font_size : kDefaultFontSize);
+    doc.Text(static_cast<double>(block.x) * cell_width,
+             (static_cast<double>(block.y) + kBaselineInCell) * cell_height, block.text);
   }
   return doc.Output();
 }

@@ -20,8 +20,8 @@
 namespace templates {
 namespace {
 
-Blocks calibrationPage(const json::Value&, const printer::PrinterConfig& config) {
-  return calibrationBlocks(config);
+Blocks CalibrationPage(const json::Value&, const printer::PrinterConfig& config) {
+  return CalibrationBlocks(config);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ const std::vector<TemplateEntry>& TemplateTable() {
       {.names = {"excedentes", "solicitudpago", "solicitud-pago", "solicitud_pago",
                  "solicitud_pago_excedentes"},
        .grid = &excedente::SolicitudPagoBlocks},
-      {.names = {"calibrate", "calibracion", "calibration"}, .grid = &calibrationPage},
+      {.names = {"calibrate", "calibracion", "calibration"}, .grid = &CalibrationPage},
   };
   return table;
 }

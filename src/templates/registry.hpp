@@ -11,7 +11,7 @@
 
 namespace templates {
 
-// A document laid out on the character grid, as blocks for renderBlocksPDF.
+// A document laid out on the character grid, as blocks for RenderBlocksPDF.
 using GridDocument = Blocks (*)(const json::Value& data, const printer::PrinterConfig& config);
 // A document that draws its own PDF.
 using PdfDocument = base::Result<std::string> (*)(const json::Value& data,

@@ -15,8 +15,8 @@ base::Result<std::string> RenderPDF(const std::string& name, const json::Value& 
 
   const Blocks blocks = entry->grid(data, config);
   base::Logf("render pdf template={} blocks={} paper={} grid={}x{}", name, blocks.size(),
-             config.PaperSize, config.GridCols, config.GridRows);
-  return renderBlocksPDF(blocks, config);
+             config.paper_size, config.grid_cols, config.grid_rows);
+  return RenderBlocksPDF(blocks, config);
 }
 
 }  // namespace templates

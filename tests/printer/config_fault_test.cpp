@@ -53,7 +53,7 @@ TEST(ConfigFaultTest, AProcessKilledWhileSavingLeavesACompleteFile) {
     base::Result<PrinterConfig> config = LoadConfig(path);
     ASSERT_TRUE(config.ok()) << "round " << round << ": "
                              << config.error().message().substr(0, 200);
-    const std::string& name = config.value().PrinterName;
+    const std::string& name = config.value().printer_name;
     ASSERT_TRUE(name == first || name == second)
         << "round " << round << ": a name of " << name.size() << " characters";
   }

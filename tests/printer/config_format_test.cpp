@@ -42,7 +42,7 @@ TEST(ConfigFormatTest, DecodesThePrinterName) {
       {"  \n", std::nullopt},
   };
   for (const DecodeCase& c : cases) {
-    base::Result<std::string> name = decodePrinterName(c.text);
+    base::Result<std::string> name = DecodePrinterName(c.text);
     if (c.name) {
       ASSERT_TRUE(name.ok()) << c.text << ": " << name.error().message();
       EXPECT_EQ(name.value(), *c.name) << c.text;
@@ -53,15 +53,15 @@ TEST(ConfigFormatTest, DecodesThePrinterName) {
 }
 
 TEST(ConfigFormatTest, EncodesThreeLinesWithSafeEscapes) {
-  EXPECT_EQ(encodePrinterConfig(""), "{\n  \"printer_name\": \"\"\n}\n");
+  EXPECT_EQ(EncodePrinterConfig(""), "{\n  \"printer_name\": \"\"\n}\n");
   EXPECT_EQ(
-      encodePrinterConfig("A&B <x> \"q\" \\ \xE2\x80\xA8 \xff"),
+      EncodePrinterConfig("A&B <x> \"q\" \\ \xE2\x80\xA8 \xff"),
       "{\n  \"printer_name\": \"A\\u0026B \\u003cx\\u003e \\\"q\\\" \\\\ \\u2028 \\ufffd\"\n}\n");
 }
 
 TEST(ConfigFormatTest, EncodedNamesDecodeUnchanged) {
   for (const std::string name : {"", " HP ", "Ana’s \"HP\" & <Co>", "tab\there", "ñandú"}) {
-    base::Result<std::string> decoded = decodePrinterName(encodePrinterConfig(name));
+    base::Result<std::string> decoded = DecodePrinterName(EncodePrinterConfig(name));
     ASSERT_TRUE(decoded.ok()) << name;
     EXPECT_EQ(decoded.value(), name);
   }
@@ -84,17 +84,17 @@ TEST(ConfigFormatTest, InvariantsRunInOrder) {
   };
   for (const InvariantCase& c : cases) {
     PrinterConfig config;
-    config.Copies = c.copies;
-    config.GridCols = 130;
-    config.GridRows = 220;
-    config.MarginLeft = c.left;
-    config.MarginTop = c.top;
-    config.MarginRight = c.right;
-    config.MarginBottom = c.bottom;
-    base::Error err = enforceInvariants(&config);
+    config.copies = c.copies;
+    config.grid_cols = 130;
+    config.grid_rows = 220;
+    config.margin_left = c.left;
+    config.margin_top = c.top;
+    config.margin_right = c.right;
+    config.margin_bottom = c.bottom;
+    base::Error err = EnforceInvariants(&config);
     EXPECT_EQ(err.message(), c.error)
         << c.left << " " << c.top << " " << c.right << " " << c.bottom;
-    EXPECT_GE(config.Copies, 1);
+    EXPECT_GE(config.copies, 1);
   }
 }
 

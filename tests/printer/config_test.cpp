@@ -28,31 +28,31 @@ constexpr char kEmptyConfig[] = "{\n  \"printer_name\": \"\"\n}\n";
 TEST(ConfigTest, EnsureCreatesDirectoriesAndAnEmptyConfigThatLoadsWithFixedValues) {
   TempDir tmp;
   const std::string path = tmp / "a/b/printer_config.json";
-  ASSERT_FALSE(ensurePrinterConfigFile(path));
+  ASSERT_FALSE(EnsurePrinterConfigFile(path));
   EXPECT_EQ(ReadWholeFile(path), kEmptyConfig);
   EXPECT_THAT(ListDir(tmp / "a/b"), ElementsAre("printer_config.json"));
 
   base::Result<PrinterConfig> config = LoadConfig(path);
   ASSERT_TRUE(config.ok()) << config.error().message();
-  EXPECT_EQ(config.value().PrinterName, "");
-  EXPECT_EQ(config.value().Copies, 1);
-  EXPECT_EQ(config.value().GridCols, 130);
-  EXPECT_EQ(config.value().GridRows, 220);
-  EXPECT_EQ(config.value().PaperSize, "Letter");
-  EXPECT_EQ(config.value().MarginLeft, 0);
-  EXPECT_EQ(config.value().MarginTop, 0);
-  EXPECT_EQ(config.value().MarginRight, 0);
-  EXPECT_EQ(config.value().MarginBottom, 0);
+  EXPECT_EQ(config.value().printer_name, "");
+  EXPECT_EQ(config.value().copies, 1);
+  EXPECT_EQ(config.value().grid_cols, 130);
+  EXPECT_EQ(config.value().grid_rows, 220);
+  EXPECT_EQ(config.value().paper_size, "Letter");
+  EXPECT_EQ(config.value().margin_left, 0);
+  EXPECT_EQ(config.value().margin_top, 0);
+  EXPECT_EQ(config.value().margin_right, 0);
+  EXPECT_EQ(config.value().margin_bottom, 0);
 }
 
 TEST(ConfigTest, EnsureNeverTouchesAnExistingPath) {
   TempDir tmp;
   WriteFile(tmp / "cfg.json", "not json at all");
-  ASSERT_FALSE(ensurePrinterConfigFile(tmp / "cfg.json"));
+  ASSERT_FALSE(EnsurePrinterConfigFile(tmp / "cfg.json"));
   EXPECT_EQ(ReadWholeFile(tmp / "cfg.json"), "not json at all");
 
   std::filesystem::create_directory(tmp / "dir.json");
-  ASSERT_FALSE(ensurePrinterConfigFile(tmp / "dir.json"));
+  ASSERT_FALSE(EnsurePrinterConfigFile(tmp / "dir.json"));
   base::Result<PrinterConfig> config = LoadConfig(tmp / "dir.json");
   ASSERT_FALSE(config.ok());
   EXPECT_FALSE(config.error().IsNotFound());
@@ -61,7 +61,7 @@ TEST(ConfigTest, EnsureNeverTouchesAnExistingPath) {
 TEST(ConfigTest, EnsureWithABareFileNameUsesTheWorkingDirectory) {
   TempDir tmp;
   ScopedChdir cd(tmp.path());
-  ASSERT_FALSE(ensurePrinterConfigFile("printer_config.json"));
+  ASSERT_FALSE(EnsurePrinterConfigFile("printer_config.json"));
   EXPECT_THAT(ListDir(tmp.path()), ElementsAre("printer_config.json"));
   EXPECT_EQ(ReadWholeFile(tmp / "printer_config.json"), kEmptyConfig);
 }
@@ -69,7 +69,7 @@ TEST(ConfigTest, EnsureWithABareFileNameUsesTheWorkingDirectory) {
 TEST(ConfigTest, EnsureReportsADirectoryThatCannotBeMade) {
   TempDir tmp;
   WriteFile(tmp / "file", "x");
-  EXPECT_TRUE(ensurePrinterConfigFile(tmp / "file/sub/printer_config.json"));
+  EXPECT_TRUE(EnsurePrinterConfigFile(tmp / "file/sub/printer_config.json"));
 }
 
 TEST(ConfigTest, LoadConfigOfAMissingFileIsNotFound) {
@@ -93,11 +93,11 @@ TEST(ConfigTest, SaveRewritesTheWholeFileWithOnlyTheName) {
   WriteFile(path, R"({"theme": "dark", "PRINTER_NAME": " Old & <Co> "})");
   base::Result<PrinterConfig> old = LoadConfig(path);
   ASSERT_TRUE(old.ok());
-  EXPECT_EQ(old.value().PrinterName, " Old & <Co> ");
+  EXPECT_EQ(old.value().printer_name, " Old & <Co> ");
 
   ASSERT_FALSE(SavePrinterName(path, "Ana's \"HP\" & Co"));
   EXPECT_EQ(ReadWholeFile(path), "{\n  \"printer_name\": \"Ana's \\\"HP\\\" \\u0026 Co\"\n}\n");
-  EXPECT_EQ(LoadConfig(path).value().PrinterName, "Ana's \"HP\" & Co");
+  EXPECT_EQ(LoadConfig(path).value().printer_name, "Ana's \"HP\" & Co");
   EXPECT_THAT(ListDir(tmp.path()), ElementsAre("cfg.json"));
 #ifndef _WIN32  // Windows files have no POSIX permission bits
   struct stat st;
@@ -156,7 +156,7 @@ TEST(ConfigTest, ReadersNeverSeeAPartialFileWhileWritersSave) {
       while (!done) {
         base::Result<PrinterConfig> config = LoadConfig(path);
         if (!config.ok() ||
-            (config.value().PrinterName != first && config.value().PrinterName != second)) {
+            (config.value().printer_name != first && config.value().printer_name != second)) {
           ++bad;
         }
         ++reads;

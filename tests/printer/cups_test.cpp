@@ -102,8 +102,8 @@ class CupsTest : public ::testing::Test {
 
 PrinterConfig Config(const std::string& name, int64_t copies) {
   PrinterConfig config;
-  config.PrinterName = name;
-  config.Copies = copies;
+  config.printer_name = name;
+  config.copies = copies;
   return config;
 }
 

@@ -38,8 +38,8 @@ constexpr auto kNever = std::chrono::hours(1);
 
 PrinterConfig Config(const std::string& name, int64_t copies = 1) {
   PrinterConfig config;
-  config.PrinterName = name;
-  config.Copies = copies;
+  config.printer_name = name;
+  config.copies = copies;
   return config;
 }
 
@@ -57,7 +57,7 @@ TEST_F(DeliveryTest, SumatraGetsTheAbsolutePathOfTheTemporaryFile) {
   ScopedChdir cd(work_.path());
   ScopedEnv tmpdir("TMPDIR", "spool");
   base::ScopedLogCapture log;
-  ASSERT_FALSE(printPDFOnWindows(kPDF, Config("Office 'HP' \"2\"", 3), kNever));
+  ASSERT_FALSE(PrintPDFViaTemporaryFile(kPDF, Config("Office 'HP' \"2\"", 3), kNever));
 
   const std::string file = SpooledPDF();
   ASSERT_THAT(file, MatchesRegex(".*/spool/zefran-[0-9]+\\.pdf"));
@@ -80,10 +80,10 @@ TEST_F(DeliveryTest, SumatraFromTheEnvironmentWhenItExists) {
   testing_support::WriteRecordingScript(own, runs_, 0);
   {
     ScopedEnv sumatra("ZEFRAN_SUMATRA_PDF", " " + own + " ");
-    EXPECT_EQ(findSumatraPDF(), own);
+    EXPECT_EQ(FindSumatraPDF(), own);
   }
   ScopedEnv sumatra("ZEFRAN_SUMATRA_PDF", work_ / "missing.exe");
-  EXPECT_EQ(findSumatraPDF(), bin_ / "SumatraPDF.exe");
+  EXPECT_EQ(FindSumatraPDF(), bin_ / "SumatraPDF.exe");
 }
 
 TEST_F(DeliveryTest, ASumatraThatCannotStartFailsWithoutTryingOthers) {
@@ -92,7 +92,7 @@ TEST_F(DeliveryTest, ASumatraThatCannotStartFailsWithoutTryingOthers) {
   ScopedEnv sumatra("ZEFRAN_SUMATRA_PDF", broken);
   AddProgram("AcroRd32.exe");
   AddProgram("powershell");
-  base::Error err = printPDFOnWindows(kPDF, Config("HP"), kNever);
+  base::Error err = PrintPDFViaTemporaryFile(kPDF, Config("HP"), kNever);
   ASSERT_TRUE(err);
   EXPECT_THAT(err.message(), MatchesRegex("sumatra print failed: .*SumatraPDF\\.exe.*"));
   EXPECT_THAT(Runs(), IsEmpty());
@@ -116,7 +116,7 @@ TEST_F(DeliveryTest, AdobeArgumentsForReaderAndAcrobatOnePerCopy) {
     std::filesystem::remove(runs_);
     ScopedEnv adobe("ZEFRAN_ADOBE_PDF", AddProgram(c.program));
     base::ScopedLogCapture log;
-    ASSERT_FALSE(printPDFWindows(pdf, Config("Office HP", c.copies)));
+    ASSERT_FALSE(PrintPDFFile(pdf, Config("Office HP", c.copies)));
     const std::size_t expected = c.copies < 1 ? 1 : static_cast<std::size_t>(c.copies);
     EXPECT_EQ(WaitForRuns(expected), std::vector<Args>(expected, c.args)) << c.program;
     EXPECT_TRUE(log.Contains("printPDFWindows: using Adobe: " + bin_ / c.program));
@@ -126,11 +126,11 @@ TEST_F(DeliveryTest, AdobeArgumentsForReaderAndAcrobatOnePerCopy) {
 
 TEST_F(DeliveryTest, ReaderOnPathComesBeforeAcrobat) {
   AddProgram("Acrobat.exe");
-  EXPECT_EQ(findAdobePDF(), bin_ / "Acrobat.exe");
+  EXPECT_EQ(FindAdobePDF(), bin_ / "Acrobat.exe");
   AddProgram("AcroRd32.exe");
-  EXPECT_EQ(findAdobePDF(), bin_ / "AcroRd32.exe");
+  EXPECT_EQ(FindAdobePDF(), bin_ / "AcroRd32.exe");
   ScopedEnv adobe("ZEFRAN_ADOBE_PDF", work_ / "missing.exe");
-  EXPECT_EQ(findAdobePDF(), bin_ / "AcroRd32.exe");
+  EXPECT_EQ(FindAdobePDF(), bin_ / "AcroRd32.exe");
 }
 
 // Makes the starts whose numbers (from 1) are listed fail, and passes the
@@ -151,7 +151,7 @@ TEST_F(DeliveryTest, AdobeWithAFailedFirstCopyStillCountsAsStarted) {
   AddProgram("Acrobat.exe");
   AddProgram("powershell");
   base::ScopedLogCapture log;
-  EXPECT_FALSE(printPDFWindows("/spool/doc.pdf", Config("HP", 2), FailingStarts({1})));
+  EXPECT_FALSE(PrintPDFFile("/spool/doc.pdf", Config("HP", 2), FailingStarts({1})));
   EXPECT_THAT(WaitForRuns(1), ElementsAre(Args{"/t", "/spool/doc.pdf", "HP"}));
   EXPECT_TRUE(log.Contains("printPDFWindows: Adobe print command started"));
 }
@@ -160,7 +160,7 @@ TEST_F(DeliveryTest, AdobeWithAFailedLastCopyFallsBackToPowerShell) {
   AddProgram("Acrobat.exe");
   AddProgram("powershell");
   base::ScopedLogCapture log;
-  EXPECT_FALSE(printPDFWindows("/spool/doc.pdf", Config("HP", 2), FailingStarts({2})));
+  EXPECT_FALSE(PrintPDFFile("/spool/doc.pdf", Config("HP", 2), FailingStarts({2})));
   std::vector<Args> runs = WaitForRuns(2);
   ASSERT_THAT(runs, SizeIs(2));
   EXPECT_THAT(runs, ::testing::Contains(Args{"/t", "/spool/doc.pdf", "HP"}));
@@ -180,7 +180,7 @@ TEST_F(DeliveryTest, PowerShellGetsEveryKindOfQuoteDoubled) {
   std::filesystem::create_directory(dir);
   ScopedEnv tmpdir("TMPDIR", dir);
   const std::string name = "Ana’s ‘HP’ ‚x‛ 'q' \"d\" $(calc)";
-  ASSERT_FALSE(printPDFOnWindows(kPDF, Config(name, 2), kNever));
+  ASSERT_FALSE(PrintPDFViaTemporaryFile(kPDF, Config(name, 2), kNever));
 
   std::vector<std::string> files = testing_support::ListDir(dir);
   ASSERT_THAT(files, SizeIs(1));
@@ -194,7 +194,7 @@ TEST_F(DeliveryTest, PowerShellGetsEveryKindOfQuoteDoubled) {
 
 TEST_F(DeliveryTest, PowerShellFailureCarriesItsOutputAndDeletesTheFile) {
   AddProgram("powershell", 1, "echo 'Start-Process : no PrintTo verb' >&2; echo");
-  base::Error err = printPDFOnWindows(kPDF, Config("HP"), kNever);
+  base::Error err = PrintPDFViaTemporaryFile(kPDF, Config("HP"), kNever);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(),
             "powershell PrintTo failed: exit status 1: Start-Process : no PrintTo verb");
@@ -202,7 +202,7 @@ TEST_F(DeliveryTest, PowerShellFailureCarriesItsOutputAndDeletesTheFile) {
 }
 
 TEST_F(DeliveryTest, NothingToPrintWithDeletesTheFile) {
-  base::Error err = printPDFOnWindows(kPDF, Config("HP"), kNever);
+  base::Error err = PrintPDFViaTemporaryFile(kPDF, Config("HP"), kNever);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "powershell not found: powershell executable not found");
   EXPECT_THAT(SpoolFiles(), IsEmpty());
@@ -210,19 +210,19 @@ TEST_F(DeliveryTest, NothingToPrintWithDeletesTheFile) {
 
 TEST_F(DeliveryTest, AnEmptyPrinterNameStartsNothing) {
   AddProgram("SumatraPDF.exe");
-  base::Error err = printPDFOnWindows(kPDF, Config(""), kNever);
+  base::Error err = PrintPDFViaTemporaryFile(kPDF, Config(""), kNever);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "printer_name is not set");
   EXPECT_THAT(SpoolFiles(), IsEmpty());
   EXPECT_THAT(Runs(), IsEmpty());
 
-  ASSERT_FALSE(printPDFOnWindows(kPDF, Config(" "), kNever));
+  ASSERT_FALSE(PrintPDFViaTemporaryFile(kPDF, Config(" "), kNever));
   EXPECT_THAT(WaitForRuns(1), SizeIs(1));
 }
 
 TEST_F(DeliveryTest, TheTemporaryFileGoesAfterTheDelay) {
   AddProgram("SumatraPDF.exe");
-  ASSERT_FALSE(printPDFOnWindows(kPDF, Config("HP"), 50ms));
+  ASSERT_FALSE(PrintPDFViaTemporaryFile(kPDF, Config("HP"), 50ms));
   for (int i = 0; i < 1000 && !SpoolFiles().empty(); ++i) ::usleep(10000);
   EXPECT_THAT(SpoolFiles(), IsEmpty());
   EXPECT_THAT(WaitForRuns(1), SizeIs(1));
@@ -231,7 +231,7 @@ TEST_F(DeliveryTest, TheTemporaryFileGoesAfterTheDelay) {
 TEST_F(DeliveryTest, AMissingTemporaryDirectoryStartsNothing) {
   AddProgram("SumatraPDF.exe");
   ScopedEnv tmpdir("TMPDIR", work_ / "missing");
-  EXPECT_TRUE(printPDFOnWindows(kPDF, Config("HP"), kNever));
+  EXPECT_TRUE(PrintPDFViaTemporaryFile(kPDF, Config("HP"), kNever));
   EXPECT_THAT(Runs(), IsEmpty());
 }
 

@@ -32,11 +32,11 @@ TEST(PrinterListTest, WithAsPDFPutsItFirstAndDropsEveryOtherSpelling) {
       {{"HP", "hp", " HP\t", ""}, {"as_pdf", "HP", "hp"}},
       {{"  ", "B", "A", "B"}, {"as_pdf", "B", "A"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(withAsPDF(c.in), c.out);
+  for (const Case& c : cases) EXPECT_EQ(WithAsPDF(c.in), c.out);
 }
 
 TEST(PrinterListTest, UniqueNonEmptyTrimsAndKeepsFirstOccurrences) {
-  EXPECT_EQ(uniqueNonEmpty({" A ", "A", "\r\n", "a", "B", " a"}), (Names{"A", "a", "B"}));
+  EXPECT_EQ(UniqueNonEmpty({" A ", "A", "\r\n", "a", "B", " a"}), (Names{"A", "a", "B"}));
 }
 
 class DiscoveryTest : public FakeWindowsTest {};
@@ -44,7 +44,7 @@ class DiscoveryTest : public FakeWindowsTest {};
 TEST_F(DiscoveryTest, ListsGetPrinterNamesFromCrlfOutput) {
   AddProgram("powershell", 0, "printf 'A\\r\\nB\\r\\n\\r\\nA\\r\\n'");
   base::ScopedLogCapture log;
-  base::Result<Names> printers = listPrintersOnWindows();
+  base::Result<Names> printers = ListPrintersWithAsPDF();
   ASSERT_TRUE(printers.ok()) << printers.error().message();
   EXPECT_EQ(printers.value(), (Names{"as_pdf", "A", "B"}));
   EXPECT_THAT(Runs(), ElementsAre(Names{"-NoProfile", "-Command",
@@ -57,21 +57,21 @@ TEST_F(DiscoveryTest, ListsGetPrinterNamesFromCrlfOutput) {
 TEST_F(DiscoveryTest, KeepsBytesAndCaseAndDropsAsPDF) {
   AddProgram("powershell.exe", 0,
              "printf '  AS_PDF \\nas_pdf2\\nOffice HP\\noffice hp\\n Caf\\351 \\n'");
-  base::Result<Names> printers = listPrintersOnWindows();
+  base::Result<Names> printers = ListPrintersWithAsPDF();
   ASSERT_TRUE(printers.ok());
   EXPECT_EQ(printers.value(), (Names{"as_pdf", "as_pdf2", "Office HP", "office hp", "Caf\xE9"}));
 }
 
 TEST_F(DiscoveryTest, NoPrintersGiveAsPDFAlone) {
   AddProgram("pwsh");
-  base::Result<Names> printers = listPrintersOnWindows();
+  base::Result<Names> printers = ListPrintersWithAsPDF();
   ASSERT_TRUE(printers.ok());
   EXPECT_EQ(printers.value(), Names{"as_pdf"});
 }
 
 TEST_F(DiscoveryTest, AFailingPowerShellGivesItsOutputAndNoList) {
   AddProgram("powershell", 1, "echo ' Get-Printer : access denied ' >&2");
-  base::Result<Names> printers = listPrintersOnWindows();
+  base::Result<Names> printers = ListPrintersWithAsPDF();
   ASSERT_FALSE(printers.ok());
   EXPECT_EQ(printers.error().message(),
             "powershell Get-Printer failed: exit status 1: Get-Printer : access denied");
@@ -80,7 +80,7 @@ TEST_F(DiscoveryTest, AFailingPowerShellGivesItsOutputAndNoList) {
 TEST_F(DiscoveryTest, NoPowerShellIsAnError) {
   ScopedEnv root("SystemRoot", "  ");
   ScopedEnv windir("WINDIR", "\t");
-  base::Result<Names> printers = listPrintersOnWindows();
+  base::Result<Names> printers = ListPrintersWithAsPDF();
   ASSERT_FALSE(printers.ok());
   EXPECT_EQ(printers.error().message(), "powershell not found: powershell executable not found");
   EXPECT_THAT(Runs(), IsEmpty());
@@ -88,13 +88,13 @@ TEST_F(DiscoveryTest, NoPowerShellIsAnError) {
 
 TEST_F(DiscoveryTest, PowerShellPathPrefersThePathNamesInOrder) {
   AddProgram("pwsh");
-  EXPECT_EQ(powerShellPath().value(), bin_ / "pwsh");
+  EXPECT_EQ(PowerShellPath().value(), bin_ / "pwsh");
   AddProgram("pwsh.exe");
-  EXPECT_EQ(powerShellPath().value(), bin_ / "pwsh.exe");
+  EXPECT_EQ(PowerShellPath().value(), bin_ / "pwsh.exe");
   AddProgram("powershell");
-  EXPECT_EQ(powerShellPath().value(), bin_ / "powershell");
+  EXPECT_EQ(PowerShellPath().value(), bin_ / "powershell");
   AddProgram("powershell.exe");
-  EXPECT_EQ(powerShellPath().value(), bin_ / "powershell.exe");
+  EXPECT_EQ(PowerShellPath().value(), bin_ / "powershell.exe");
 }
 
 TEST_F(DiscoveryTest, FallsBackToSystemRootThenWindir) {
@@ -104,19 +104,19 @@ TEST_F(DiscoveryTest, FallsBackToSystemRootThenWindir) {
   WriteScript(program, "printf 'Office\\n'\n");
   {
     ScopedEnv root("SystemRoot", " " + windows + " ");
-    EXPECT_EQ(powerShellPath().value(), program);
-    base::Result<Names> printers = listPrintersOnWindows();
+    EXPECT_EQ(PowerShellPath().value(), program);
+    base::Result<Names> printers = ListPrintersWithAsPDF();
     ASSERT_TRUE(printers.ok());
     EXPECT_EQ(printers.value(), (Names{"as_pdf", "Office"}));
   }
   {
     ScopedEnv root("SystemRoot", " ");
     ScopedEnv windir("WINDIR", windows);
-    EXPECT_EQ(powerShellPath().value(), program);
+    EXPECT_EQ(PowerShellPath().value(), program);
   }
   ScopedEnv root("SystemRoot", work_ / "NoWindows");
   ScopedEnv windir("WINDIR", windows);
-  EXPECT_FALSE(powerShellPath().ok());
+  EXPECT_FALSE(PowerShellPath().ok());
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ TEST(OutputDirTest, TrimmedVariableElseWorkingDirectory) {
   const std::string cwd = std::filesystem::current_path().string();
   {
     ScopedEnv dir("ZEFRAN_PDF_OUTPUT_DIR", " \t/srv/pdf out \n");
-    EXPECT_EQ(resolveDefaultOutputDir(), "/srv/pdf out");
+    EXPECT_EQ(ResolveDefaultOutputDir(), "/srv/pdf out");
   }
   {
     ScopedEnv dir("ZEFRAN_PDF_OUTPUT_DIR", "   ");
-    EXPECT_EQ(resolveDefaultOutputDir(), cwd);
+    EXPECT_EQ(ResolveDefaultOutputDir(), cwd);
   }
   ScopedEnv dir("ZEFRAN_PDF_OUTPUT_DIR", std::nullopt);
-  EXPECT_EQ(resolveDefaultOutputDir(), cwd);
+  EXPECT_EQ(ResolveDefaultOutputDir(), cwd);
 }
 
 TEST(OutputDirTest, TemporaryDirectoryWhenTheWorkingDirectoryIsGone) {
@@ -37,7 +37,7 @@ TEST(OutputDirTest, TemporaryDirectoryWhenTheWorkingDirectoryIsGone) {
   std::filesystem::create_directory(tmp / "gone");
   ScopedChdir cd(tmp / "gone");
   std::filesystem::remove(tmp / "gone");
-  EXPECT_EQ(resolveDefaultOutputDir(), "/var/tmp");
+  EXPECT_EQ(ResolveDefaultOutputDir(), "/var/tmp");
 }
 
 }  // namespace

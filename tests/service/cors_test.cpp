@@ -24,13 +24,13 @@ class CorsDecision : public ::testing::TestWithParam<CorsCase> {};
 
 TEST_P(CorsDecision, SetsTheAllowHeaders) {
   const CorsCase& c = GetParam();
-  auto origins = std::make_shared<const AllowedOrigins>(corsOriginList(c.setting));
+  auto origins = std::make_shared<const AllowedOrigins>(CorsOriginList(c.setting));
   auto next = std::make_shared<RecordingHandler>();
   HeaderList headers;
   if (c.origin) headers.emplace_back("Origin", *c.origin);
   auto exchange = FakeExchange::Make("GET", "/healthz", headers);
 
-  corsMiddleware(origins, next)->Serve(exchange);
+  NewCorsMiddleware(origins, next)->Serve(exchange);
 
   ASSERT_EQ(next->calls, 1) << "a request is served whatever its origin";
   Response sent = exchange->sent();
@@ -65,12 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         CorsCase{"*", std::nullopt, std::nullopt, false}));
 
 TEST(CorsMiddleware, AnswersOptionsOnAnyPathWithoutReachingTheRoutes) {
-  auto origins = std::make_shared<const AllowedOrigins>(corsOriginList("http://a.test"));
+  auto origins = std::make_shared<const AllowedOrigins>(CorsOriginList("http://a.test"));
   auto next = std::make_shared<RecordingHandler>();
   auto exchange = FakeExchange::Make("OPTIONS", "/no/such/path", {{"Origin", "http://a.test"}});
   base::ScopedLogCapture log;
 
-  corsMiddleware(origins, next)->Serve(exchange);
+  NewCorsMiddleware(origins, next)->Serve(exchange);
 
   EXPECT_EQ(next->calls, 0);
   Response sent = exchange->sent();
@@ -81,18 +81,18 @@ TEST(CorsMiddleware, AnswersOptionsOnAnyPathWithoutReachingTheRoutes) {
 }
 
 TEST(CorsMiddleware, OnlyExactOptionsIsAPreflight) {
-  auto origins = std::make_shared<const AllowedOrigins>(corsOriginList(""));
+  auto origins = std::make_shared<const AllowedOrigins>(CorsOriginList(""));
   auto next = std::make_shared<RecordingHandler>();
-  corsMiddleware(origins, next)->Serve(FakeExchange::Make("options", "/healthz"));
+  NewCorsMiddleware(origins, next)->Serve(FakeExchange::Make("options", "/healthz"));
   EXPECT_EQ(next->calls, 1);
 }
 
 TEST(CorsMiddleware, ReplacesEarlierValuesInsteadOfAddingToThem) {
-  auto origins = std::make_shared<const AllowedOrigins>(corsOriginList("http://a.test"));
+  auto origins = std::make_shared<const AllowedOrigins>(CorsOriginList("http://a.test"));
   auto exchange = FakeExchange::Make("GET", "/healthz", {{"Origin", "http://a.test"}});
   exchange->response().headers = {{"Vary", "Accept"}, {"access-control-max-age", "1"}};
 
-  corsMiddleware(origins, std::make_shared<RecordingHandler>())->Serve(exchange);
+  NewCorsMiddleware(origins, std::make_shared<RecordingHandler>())->Serve(exchange);
 
   Response sent = exchange->sent();
   EXPECT_EQ(sent.headers.size(), 5u);
@@ -101,9 +101,9 @@ TEST(CorsMiddleware, ReplacesEarlierValuesInsteadOfAddingToThem) {
 }
 
 TEST(CorsOriginList, SplitsTheTrimmedSettingAtEveryComma) {
-  EXPECT_EQ(corsOriginList("  a, b ,,c  "), (std::vector<std::string>{"a", " b ", "", "c"}));
-  EXPECT_EQ(corsOriginList(" \t "), (std::vector<std::string>{"*"}));
-  EXPECT_EQ(corsOriginList(","), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(CorsOriginList("  a, b ,,c  "), (std::vector<std::string>{"a", " b ", "", "c"}));
+  EXPECT_EQ(CorsOriginList(" \t "), (std::vector<std::string>{"*"}));
+  EXPECT_EQ(CorsOriginList(","), (std::vector<std::string>{"", ""}));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class RecordingDesktop : public desktop::Desktop {
 TEST(NotifyPrinting, NamesTheTrimmedPrinter) {
   RecordingDesktop desktop;
   base::ScopedLogCapture log;
-  notifyPrinting(desktop, "  HP LaserJet \t");
-  notifyPrinting(desktop, " ");
+  NotifyPrinting(desktop, "  HP LaserJet \t");
+  NotifyPrinting(desktop, " ");
   EXPECT_EQ(desktop.shown,
             (std::vector<std::string>{"Quorvel|Imprimiendo|Imprimiendo en HP LaserJet",
                                       "Quorvel|Imprimiendo|Imprimiendo en (sin impresora)"}));
@@ -42,7 +42,7 @@ TEST(NotifyPrinting, OnlyLogsAFailure) {
   RecordingDesktop desktop;
   desktop.error = base::Error::Make("no desktop available");
   base::ScopedLogCapture log;
-  notifyPrinting(desktop, "HP");
+  NotifyPrinting(desktop, "HP");
   EXPECT_EQ(log.messages(),
             std::vector<std::string>{"failed to show toast notification: no desktop available"});
 }

@@ -79,7 +79,7 @@ TEST(WsHandler, RefusesWithAnHttpErrorAndLogs) {
       FakeExchange::Make("GET", "/pcname", With(Handshake(), "Sec-WebSocket-Version", "12"));
   base::ScopedLogCapture log;
 
-  wsHandler(origins, [] { return std::string("CAJA-01"); })->Serve(exchange);
+  NewWsHandler(origins, [] { return std::string("CAJA-01"); })->Serve(exchange);
 
   Response sent = exchange->sent();
   EXPECT_EQ(sent.status, 400);
@@ -96,8 +96,8 @@ TEST(WsHandler, SaysTheHostNameOrLogsWhyNot) {
   auto failing = FakeExchange::Make("GET", "/pcname", Handshake());
   base::ScopedLogCapture log;
 
-  wsHandler(origins, [] { return std::string("CAJA-01"); })->Serve(accepted);
-  wsHandler(origins, [] { return base::Error::Make("no name"); })->Serve(failing);
+  NewWsHandler(origins, [] { return std::string("CAJA-01"); })->Serve(accepted);
+  NewWsHandler(origins, [] { return base::Error::Make("no name"); })->Serve(failing);
 
   ASSERT_TRUE(accepted->conversation());
   base::Result<std::string> said = accepted->conversation()->Opened();

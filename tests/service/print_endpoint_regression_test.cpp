@@ -23,18 +23,18 @@ TEST(PrintEndpointRegression, AnOverrideNameOutlivesItsTrimming) {
   std::string rendered_for, printed_on;
   services.render_pdf = [&](const std::string&, const json::Value&,
                             const printer::PrinterConfig& config) -> base::Result<std::string> {
-    rendered_for = config.PrinterName;
+    rendered_for = config.printer_name;
     return std::string("%PDF-1.4");
   };
   services.notify_printing = [](const std::string&) {};
   services.print_pdf = [&](const std::string&, const printer::PrinterConfig& config) {
-    printed_on = config.PrinterName;
+    printed_on = config.printer_name;
     return base::Error();
   };
   auto exchange = testing::FakeExchange::Make("POST", "/print", {}, R"({"template":"calibrate"})");
 
-  printHandler("/cfg/printer_config.json",
-               std::make_shared<const AllowedOrigins>(corsOriginList("*")), std::move(services))
+  NewPrintHandler("/cfg/printer_config.json",
+                  std::make_shared<const AllowedOrigins>(CorsOriginList("*")), std::move(services))
       ->Serve(exchange);
 
   ASSERT_TRUE(exchange->WaitAnswered());

@@ -66,8 +66,8 @@ struct Fakes {
       Record("load " + path);
       if (load_error) return load_error;
       printer::PrinterConfig config;
-      config.PrinterName = printer_name;
-      config.Copies = 1;
+      config.printer_name = printer_name;
+      config.copies = 1;
       return config;
     };
     s.printer_override = [this] { return override_name; };
@@ -78,7 +78,7 @@ struct Fakes {
     };
     s.render_pdf = [this](const std::string& name, const json::Value& data,
                           const printer::PrinterConfig& config) -> base::Result<std::string> {
-      Record("render " + config.PrinterName);
+      Record("render " + config.printer_name);
       rendered_template = name;
       rendered_data = data.dump();
       if (render_error) return render_error;
@@ -95,7 +95,7 @@ struct Fakes {
     };
     s.print_pdf = [this](const std::string& pdf, const printer::PrinterConfig& config) {
       Record("print " + pdf);
-      printed_on = config.PrinterName;
+      printed_on = config.printer_name;
       return print_error;
     };
     return s;
@@ -103,8 +103,8 @@ struct Fakes {
 };
 
 std::shared_ptr<Handler> MakeEndpoint(Fakes& fakes, const std::string& cors = "*") {
-  return printHandler(kConfigPath, std::make_shared<const AllowedOrigins>(corsOriginList(cors)),
-                      fakes.Services());
+  return NewPrintHandler(kConfigPath, std::make_shared<const AllowedOrigins>(CorsOriginList(cors)),
+                         fakes.Services());
 }
 
 std::shared_ptr<FakeExchange> Post(std::string body, HeaderList headers = {}) {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "failed to list printers: no spooler"},
         ReplyCase{"InvalidJson", [](Fakes&) {}, "{\"template\":", 400, Error("invalid json"),
                   "failed to unmarshal request: " +
-                      decodePrintJobRequest("{\"template\":").error().message()},
+                      DecodePrintJobRequest("{\"template\":").error().message()},
         ReplyCase{"TemplateMissing", [](Fakes&) {}, "{}", 400, Error("template is required"),
                   "template is required"},
         ReplyCase{"RenderingFails",
@@ -361,7 +361,8 @@ TEST(PrintEndpoint, AnUnexpectedFailureIsAnsweredAsAFailedJob) {
   auto exchange = Post(kJob);
   base::ScopedLogCapture log;
 
-  printHandler(kConfigPath, std::make_shared<const AllowedOrigins>(corsOriginList("*")), services)
+  NewPrintHandler(kConfigPath, std::make_shared<const AllowedOrigins>(CorsOriginList("*")),
+                  services)
       ->Serve(exchange);
 
   ASSERT_TRUE(exchange->WaitAnswered());
@@ -387,8 +388,8 @@ TEST(PrintEndpoint, JobsRunSideBySide) {
     }
     return base::Error();
   };
-  auto endpoint = printHandler(
-      kConfigPath, std::make_shared<const AllowedOrigins>(corsOriginList("*")), services);
+  auto endpoint = NewPrintHandler(
+      kConfigPath, std::make_shared<const AllowedOrigins>(CorsOriginList("*")), services);
   auto slow = Post(R"({"template":"slow"})");
   auto fast = Post(R"({"template":"fast"})");
   base::ScopedLogCapture log;

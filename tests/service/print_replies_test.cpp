@@ -6,24 +6,24 @@ namespace service {
 namespace {
 
 TEST(PrintReplies, EncodeAsCompactJsonWithALineFeed) {
-  printJobResponse saved;
-  saved.Status = "saved";
-  saved.Path = R"(C:\Users\caja & <1>\zefran-123.pdf)";
+  PrintJobResponse saved;
+  saved.status = "saved";
+  saved.path = R"(C:\Users\caja & <1>\zefran-123.pdf)";
   EXPECT_EQ(
       Encode(saved),
       R"({"statuscode":0,"status":"saved","path":"C:\\Users\\caja \u0026 \u003c1\u003e\\zefran-123.pdf"})"
       "\n");
 
-  printJobResponse printed;
-  printed.Status = "printed";
+  PrintJobResponse printed;
+  printed.status = "printed";
   EXPECT_EQ(Encode(printed), "{\"statuscode\":0,\"status\":\"printed\"}\n");
 
-  printErrorResponse error;
-  error.Message = "invalid json";
+  PrintErrorResponse error;
+  error.message = "invalid json";
   EXPECT_EQ(Encode(error), "{\"statuscode\":1,\"message\":\"invalid json\"}\n");
 
-  noPrinterSetupResponse offer;
-  offer.Printers = {"as_pdf", "HP \"Caja\" & Co"};
+  NoPrinterSetupResponse offer;
+  offer.printers = {"as_pdf", "HP \"Caja\" & Co"};
   EXPECT_EQ(Encode(offer), R"({"statuscode":1,"message":"no printer setup choose one of this",)"
                            R"("printers":["as_pdf","HP \"Caja\" \u0026 Co"]})"
                            "\n");
@@ -32,7 +32,7 @@ TEST(PrintReplies, EncodeAsCompactJsonWithALineFeed) {
 TEST(PrintReplies, WritePrintErrorSetsStatusTypeAndRecord) {
   Response response;
   response.SetHeader("Content-Type", "text/plain");
-  writePrintError(response, 500, "print job failed");
+  WritePrintError(response, 500, "print job failed");
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.headers, (HeaderList{{"Content-Type", "application/json"}}));
   EXPECT_EQ(response.body, "{\"statuscode\":1,\"message\":\"print job failed\"}\n");

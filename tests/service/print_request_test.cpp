@@ -13,22 +13,22 @@ struct DecodeCase {
   const char* data = "{}";                   // expected data, as compact JSON
 };
 
-class DecodePrintJobRequest : public ::testing::TestWithParam<DecodeCase> {};
+class DecodePrintJobRequestTest : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodePrintJobRequest, Decodes) {
+TEST_P(DecodePrintJobRequestTest, Decodes) {
   const DecodeCase& c = GetParam();
-  base::Result<printJobRequest> decoded = decodePrintJobRequest(c.body);
+  base::Result<PrintJobRequest> decoded = DecodePrintJobRequest(c.body);
   if (!c.template_name) {
     EXPECT_FALSE(decoded.ok()) << "accepted: " << c.body;
     return;
   }
   ASSERT_TRUE(decoded.ok()) << decoded.error().message();
-  EXPECT_EQ(decoded.value().Template, *c.template_name);
-  EXPECT_EQ(decoded.value().Data.dump(), c.data);
+  EXPECT_EQ(decoded.value().template_name, *c.template_name);
+  EXPECT_EQ(decoded.value().data.dump(), c.data);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bodies, DecodePrintJobRequest,
+    Bodies, DecodePrintJobRequestTest,
     ::testing::Values(
         DecodeCase{R"({"template":"calibrate","data":{"a":1,"b":[true,null]}})", "calibrate",
                    R"({"a":1.0,"b":[true,null]})"},

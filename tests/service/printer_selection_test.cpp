@@ -28,9 +28,9 @@ class DialogDesktop : public desktop::Desktop {
   desktop::Choice ChooseFromList(const std::string& title, const std::string& prompt,
                                  const std::vector<std::string>& items) override {
     ++dialogs;
-    title_ = title;
-    prompt_ = prompt;
-    items_ = items;
+    this->title = title;
+    this->prompt = prompt;
+    this->items = items;
     return choice_;
   }
   base::Error Notify(const std::string&, const std::string&, const std::string&) override {
@@ -41,9 +41,9 @@ class DialogDesktop : public desktop::Desktop {
   }
 
   int dialogs = 0;
-  std::string title_;
-  std::string prompt_;
-  std::vector<std::string> items_;
+  std::string title;
+  std::string prompt;
+  std::vector<std::string> items;
 
  private:
   desktop::Choice choice_;
@@ -76,7 +76,7 @@ constexpr const char* kShowing = "showing printer selection dialog...";
 
 std::vector<std::string> Prompt(DialogDesktop& desktop, FakePrinters& printers) {
   base::ScopedLogCapture log;
-  promptPrinterSelection(desktop, printers.Facilities(), kPath);
+  PromptPrinterSelection(desktop, printers.Facilities(), kPath);
   return log.messages();
 }
 
@@ -85,9 +85,9 @@ TEST(PromptPrinterSelectionTest, ShowsTheListedPrintersInOrder) {
   FakePrinters printers;
   Prompt(desktop, printers);
   EXPECT_EQ(desktop.dialogs, 1);
-  EXPECT_EQ(desktop.title_, "Printer Selection");
-  EXPECT_EQ(desktop.prompt_, "Select a printer");
-  EXPECT_THAT(desktop.items_, ElementsAre("as_pdf", "HP Laser"));
+  EXPECT_EQ(desktop.title, "Printer Selection");
+  EXPECT_EQ(desktop.prompt, "Select a printer");
+  EXPECT_THAT(desktop.items, ElementsAre("as_pdf", "HP Laser"));
 }
 
 TEST(PromptPrinterSelectionTest, EndsWithoutDialogWhenThereIsNothingToChoose) {

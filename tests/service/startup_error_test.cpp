@@ -38,7 +38,7 @@ class BoxDesktop : public desktop::Desktop {
 TEST(ShowStartupErrorTest, ServiceModeOnlyLogs) {
   base::ScopedLogCapture log;
   BoxDesktop desktop;
-  showStartupError(desktop, true, "server error", base::Error::Make("listen tcp :80: in use"));
+  ShowStartupError(desktop, true, "server error", base::Error::Make("listen tcp :80: in use"));
   EXPECT_THAT(log.messages(), ElementsAre("startup error: server error: listen tcp :80: in use"));
   EXPECT_TRUE(desktop.boxes.empty());
 }
@@ -46,7 +46,7 @@ TEST(ShowStartupErrorTest, ServiceModeOnlyLogs) {
 TEST(ShowStartupErrorTest, DesktopModeShowsTheBox) {
   base::ScopedLogCapture log;
   BoxDesktop desktop;
-  showStartupError(desktop, false, "failed to load printer config", base::Error::Make("bad json"));
+  ShowStartupError(desktop, false, "failed to load printer config", base::Error::Make("bad json"));
   EXPECT_THAT(log.messages(),
               ElementsAre("startup error: failed to load printer config: bad json"));
   EXPECT_THAT(desktop.boxes,
@@ -56,7 +56,7 @@ TEST(ShowStartupErrorTest, DesktopModeShowsTheBox) {
 TEST(ShowStartupErrorTest, WithoutAnErrorTheMessageIsTheContext) {
   base::ScopedLogCapture log;
   BoxDesktop desktop;
-  showStartupError(desktop, false, "server error", base::Error());
+  ShowStartupError(desktop, false, "server error", base::Error());
   EXPECT_THAT(log.messages(), ElementsAre("startup error: server error"));
   EXPECT_THAT(desktop.boxes, ElementsAre("Quorvel Startup Error | server error"));
 }
@@ -65,7 +65,7 @@ TEST(ShowStartupErrorTest, LogsWhenTheBoxCannotBeShown) {
   base::ScopedLogCapture log;
   BoxDesktop desktop;
   desktop.box_error = base::Error::Make("no desktop available");
-  showStartupError(desktop, false, "server error", base::Error::Make("in use"));
+  ShowStartupError(desktop, false, "server error", base::Error::Make("in use"));
   EXPECT_THAT(log.messages(),
               ElementsAre("startup error: server error: in use",
                           "failed to show startup error dialog: no desktop available"));

@@ -41,9 +41,9 @@ struct Decision {
 Decision Decide(const std::string& stored, bool service_mode) {
   base::ScopedLogCapture log;
   printer::PrinterConfig copy;
-  copy.PrinterName = stored;
+  copy.printer_name = stored;
   std::vector<std::string> prompted;
-  decidePrinter(copy, service_mode, kPath,
+  DecidePrinter(copy, service_mode, kPath,
                 [&](const std::string& path) { prompted.push_back(path); });
   return {log.messages(), prompted};
 }
@@ -95,15 +95,15 @@ TEST(ResolveConfigPathTest, RelativePathsJoinTheWorkingDirectory) {
   const std::string absolute = "/etc/q/printer_config.json";
   const std::string in_cwd = cwd + "/printer_config.json";
 #endif
-  EXPECT_EQ(resolveConfigPath(absolute), absolute);
-  EXPECT_EQ(resolveConfigPath("printer_config.json"), in_cwd);
-  EXPECT_EQ(resolveConfigPath("./conf/../printer_config.json"), in_cwd);
+  EXPECT_EQ(ResolveConfigPath(absolute), absolute);
+  EXPECT_EQ(ResolveConfigPath("printer_config.json"), in_cwd);
+  EXPECT_EQ(ResolveConfigPath("./conf/../printer_config.json"), in_cwd);
 }
 
 TEST(ParseCommandLineTest, FillsTheOptions) {
   CommandLine options;
   std::ostringstream err;
-  EXPECT_EQ(parseCommandLine({"--addr=127.0.0.1:9", "-log-file", "", "-printer-config", "p.json"},
+  EXPECT_EQ(ParseCommandLine({"--addr=127.0.0.1:9", "-log-file", "", "-printer-config", "p.json"},
                              &options, err),
             -1);
   EXPECT_EQ(options.addr, "127.0.0.1:9");
@@ -132,7 +132,7 @@ TEST(ParseCommandLineTest, HelpAndErrorsGiveTheExitStatus) {
   for (const auto& c : cases) {
     CommandLine options;
     std::ostringstream err;
-    EXPECT_EQ(parseCommandLine(c.args, &options, err), c.status);
+    EXPECT_EQ(ParseCommandLine(c.args, &options, err), c.status);
     EXPECT_EQ(err.str(), c.output);
   }
 }

@@ -39,25 +39,25 @@ class TrayDesktop : public desktop::Desktop, public desktop::TrayControl {
   desktop::Choice ChooseFromList(const std::string&, const std::string&,
                                  const std::vector<std::string>&) override {
     std::unique_lock lock(mu_);
-    ++dialogs_;
-    ++open_;
-    max_open_ = std::max(max_open_, open_);
+    ++dialogs;
+    ++open;
+    max_open = std::max(max_open, open);
     changed_.notify_all();
     changed_.wait(lock, [this] { return released_; });
-    --open_;
+    --open;
     changed_.notify_all();
     return {desktop::ChoiceOutcome::kChosen, "HP", base::Error()};
   }
 
   base::Error RunTray(std::function<void(desktop::TrayControl&)> on_ready,
                       std::function<void()> on_exit) override {
-    if (!has_tray_) return base::Error::Make("no tray");
+    if (!has_tray) return base::Error::Make("no tray");
     on_ready(*this);
     {
       std::unique_lock lock(mu_);
-      ready_ = true;
+      ready = true;
       changed_.notify_all();
-      changed_.wait(lock, [this] { return quit_requests_ > 0 || torn_down_; });
+      changed_.wait(lock, [this] { return quit_requests > 0 || torn_down_; });
     }
     on_exit();
     return base::Error();
@@ -66,7 +66,7 @@ class TrayDesktop : public desktop::Desktop, public desktop::TrayControl {
   // -- desktop::TrayControl
   void SetTooltip(const std::string& text) override { Record("tooltip " + text); }
   void SetIcon(const std::string& icon_file) override {
-    icon_ = icon_file;
+    icon = icon_file;
     Record("icon");
   }
   int AddEntry(const std::string& title, const std::string& tooltip,
@@ -84,7 +84,7 @@ class TrayDesktop : public desktop::Desktop, public desktop::TrayControl {
   }
   void Quit() override {
     std::lock_guard lock(mu_);
-    ++quit_requests_;
+    ++quit_requests;
     changed_.notify_all();
   }
 
@@ -132,15 +132,15 @@ class TrayDesktop : public desktop::Desktop, public desktop::TrayControl {
     changed_.notify_all();
   }
 
-  bool has_tray_ = true;
-  // Read under WaitUntil's lock, or after runTray has returned.
-  bool ready_ = false;
-  int dialogs_ = 0;
-  int open_ = 0;
-  int max_open_ = 0;
-  int quit_requests_ = 0;
-  std::string icon_;
-  std::vector<std::string> calls_;
+  bool has_tray = true;
+  // Read under WaitUntil's lock, or after RunTray has returned.
+  bool ready = false;
+  int dialogs = 0;
+  int open = 0;
+  int max_open = 0;
+  int quit_requests = 0;
+  std::string icon;
+  std::vector<std::string> calls;
 
  private:
   struct Entry {
@@ -150,7 +150,7 @@ class TrayDesktop : public desktop::Desktop, public desktop::TrayControl {
 
   void Record(const std::string& call) {
     std::lock_guard lock(mu_);
-    calls_.push_back(call);
+    calls.push_back(call);
   }
 
   std::mutex mu_;
@@ -199,7 +199,7 @@ struct SavedName {
   std::string name;
 };
 
-// runTray on a thread of its own; whatever happens, the tray is torn down and the
+// RunTray on a thread of its own; whatever happens, the tray is torn down and the
 // thread joined at the end.
 class TrayRun {
  public:
@@ -211,7 +211,7 @@ class TrayRun {
       return base::Error();
     };
     thread_ = std::thread([this] {
-      runTray(desktop_, printers_, kPath, server_);
+      RunTray(desktop_, printers_, kPath, server_);
       std::lock_guard lock(mu_);
       returned_ = true;
       changed_.notify_all();
@@ -252,14 +252,14 @@ TEST(RunTrayTest, ReadyActionSetsUpTheMenuInOrder) {
   TrayDesktop desktop;
   FakeServer server;
   TrayRun run(desktop, server);
-  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready_; }));
+  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready; }));
   EXPECT_THAT(
-      desktop.calls_,
+      desktop.calls,
       ElementsAre("tooltip Quorvel v2.0.20", "icon", "entry Version: 2.0.20 | Version", "disable 0",
                   "separator", "entry Seleccionar impresora | Seleccionar impresora",
                   "entry Salir | Salir"));
-  ASSERT_EQ(desktop.icon_.size(), 4022u);
-  EXPECT_EQ(desktop.icon_.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
+  ASSERT_EQ(desktop.icon.size(), 4022u);
+  EXPECT_EQ(desktop.icon.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
 }
 
 TEST(RunTrayTest, SalirClosesTheServerAndQuitsOnce) {
@@ -267,10 +267,10 @@ TEST(RunTrayTest, SalirClosesTheServerAndQuitsOnce) {
   TrayDesktop desktop;
   FakeServer server;
   TrayRun run(desktop, server);
-  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready_; }));
-  ASSERT_TRUE(desktop.ClickUntil("Salir", [&] { return desktop.quit_requests_ > 0; }));
+  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready; }));
+  ASSERT_TRUE(desktop.ClickUntil("Salir", [&] { return desktop.quit_requests > 0; }));
   ASSERT_TRUE(run.WaitReturned());
-  EXPECT_EQ(desktop.quit_requests_, 1);
+  EXPECT_EQ(desktop.quit_requests, 1);
   // Once by the menu task, once more by the exit action.
   EXPECT_EQ(server.closes(), 2);
   EXPECT_THAT(log.messages(), ElementsAre("tray quit clicked"));
@@ -281,16 +281,16 @@ TEST(RunTrayTest, ClicksWhileTheDialogIsOpenAreDropped) {
   TrayDesktop desktop;
   FakeServer server;
   TrayRun run(desktop, server);
-  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready_; }));
-  ASSERT_TRUE(desktop.ClickUntil("Seleccionar impresora", [&] { return desktop.dialogs_ == 1; }));
+  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready; }));
+  ASSERT_TRUE(desktop.ClickUntil("Seleccionar impresora", [&] { return desktop.dialogs == 1; }));
   for (int i = 0; i < 3; ++i) desktop.Click("Seleccionar impresora");
   desktop.ReleaseDialogs();
-  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.open_ == 0; }));
+  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.open == 0; }));
 
-  ASSERT_TRUE(desktop.ClickUntil("Salir", [&] { return desktop.quit_requests_ > 0; }));
+  ASSERT_TRUE(desktop.ClickUntil("Salir", [&] { return desktop.quit_requests > 0; }));
   ASSERT_TRUE(run.WaitReturned());
-  EXPECT_EQ(desktop.dialogs_, 1);
-  EXPECT_EQ(desktop.max_open_, 1);
+  EXPECT_EQ(desktop.dialogs, 1);
+  EXPECT_EQ(desktop.max_open, 1);
   ASSERT_EQ(run.saved().size(), 1u);
   EXPECT_EQ(run.saved()[0].path, kPath);
   EXPECT_EQ(run.saved()[0].name, "HP");
@@ -301,16 +301,15 @@ TEST(RunTrayTest, SalirWhileTheDialogIsOpenIsDropped) {
   TrayDesktop desktop;
   FakeServer server;
   TrayRun run(desktop, server);
-  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready_; }));
-  ASSERT_TRUE(desktop.ClickUntil("Seleccionar impresora", [&] { return desktop.dialogs_ == 1; }));
+  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready; }));
+  ASSERT_TRUE(desktop.ClickUntil("Seleccionar impresora", [&] { return desktop.dialogs == 1; }));
   desktop.Click("Salir");
   desktop.ReleaseDialogs();
 
   // The menu still answers: a new click opens a second dialog, nothing has quit.
-  ASSERT_TRUE(desktop.ClickUntil("Seleccionar impresora", [&] {
-    return desktop.dialogs_ == 2 || desktop.quit_requests_ > 0;
-  }));
-  EXPECT_EQ(desktop.quit_requests_, 0);
+  ASSERT_TRUE(desktop.ClickUntil(
+      "Seleccionar impresora", [&] { return desktop.dialogs == 2 || desktop.quit_requests > 0; }));
+  EXPECT_EQ(desktop.quit_requests, 0);
   EXPECT_EQ(server.closes(), 0);
 }
 
@@ -319,17 +318,17 @@ TEST(RunTrayTest, ExitActionClosesTheServerWhenTheTrayIsTornDown) {
   TrayDesktop desktop;
   FakeServer server;
   TrayRun run(desktop, server);
-  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready_; }));
+  ASSERT_TRUE(desktop.WaitUntil([&] { return desktop.ready; }));
   desktop.TearDown();
   ASSERT_TRUE(run.WaitReturned());
   EXPECT_EQ(server.closes(), 1);
-  EXPECT_EQ(desktop.quit_requests_, 0);
+  EXPECT_EQ(desktop.quit_requests, 0);
   EXPECT_TRUE(log.messages().empty());
 }
 
 TEST(RunTrayTest, WithoutATrayWaitsUntilTheServerHasStopped) {
   TrayDesktop desktop;
-  desktop.has_tray_ = false;
+  desktop.has_tray = false;
   FakeServer server;
   TrayRun run(desktop, server);
   ASSERT_TRUE(server.WaitUntilWaiting());

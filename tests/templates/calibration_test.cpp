@@ -10,16 +10,16 @@ namespace {
 
 printer::PrinterConfig Grid(int64_t cols, int64_t rows) {
   printer::PrinterConfig config;
-  config.GridCols = cols;
-  config.GridRows = rows;
-  config.PaperSize = "Letter";
+  config.grid_cols = cols;
+  config.grid_rows = rows;
+  config.paper_size = "Letter";
   return config;
 }
 
 std::vector<int64_t> ColumnsOfRow(const Blocks& blocks, int64_t row) {
   std::vector<int64_t> columns;
   for (const Block& block : blocks) {
-    if (block.Y == row) columns.push_back(block.X);
+    if (block.y == row) columns.push_back(block.x);
   }
   return columns;
 }
@@ -31,7 +31,7 @@ std::vector<int64_t> Every2nd(int64_t from, int64_t to) {
 }
 
 TEST(CalibrationTest, CheckerboardOverTheFixedGrid) {
-  const Blocks blocks = calibrationBlocks(Grid(130, 220));
+  const Blocks blocks = CalibrationBlocks(Grid(130, 220));
   ASSERT_EQ(blocks.size(), 14300u);
   EXPECT_EQ(blocks.front(), (Block{0, 0, "X", 0}));
   EXPECT_EQ(ColumnsOfRow(blocks, 0), Every2nd(0, 128));
@@ -39,23 +39,23 @@ TEST(CalibrationTest, CheckerboardOverTheFixedGrid) {
   EXPECT_EQ(ColumnsOfRow(blocks, 219), Every2nd(1, 129));
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Block& b = blocks[i];
-    ASSERT_EQ((b.X + b.Y) % 2, 0) << i;
-    ASSERT_EQ(b.Text, "X");
-    ASSERT_EQ(b.FontSize, 0);
+    ASSERT_EQ((b.x + b.y) % 2, 0) << i;
+    ASSERT_EQ(b.text, "X");
+    ASSERT_EQ(b.font_size, 0);
     if (i > 0) {  // row by row, left to right
       const Block& a = blocks[i - 1];
-      ASSERT_TRUE(a.Y < b.Y || (a.Y == b.Y && a.X < b.X)) << i;
+      ASSERT_TRUE(a.y < b.y || (a.y == b.y && a.x < b.x)) << i;
     }
   }
 }
 
 TEST(CalibrationTest, StaysInsideTheMargins) {
   printer::PrinterConfig config = Grid(130, 220);
-  config.MarginLeft = 2;
-  config.MarginTop = 1;
-  config.MarginRight = 3;
-  config.MarginBottom = 4;
-  const Blocks blocks = calibrationBlocks(config);
+  config.margin_left = 2;
+  config.margin_top = 1;
+  config.margin_right = 3;
+  config.margin_bottom = 4;
+  const Blocks blocks = CalibrationBlocks(config);
   EXPECT_EQ(blocks.size(), 125u * 215u / 2 + 1);  // both odd: one more even pair
   EXPECT_EQ(blocks.front(), (Block{2, 1, "X", 0}));
   EXPECT_EQ(ColumnsOfRow(blocks, 1), Every2nd(2, 126));
@@ -79,9 +79,9 @@ TEST(CalibrationTest, CountsForOtherGrids) {
   };
   for (const Case& c : cases) {
     printer::PrinterConfig config = Grid(c.cols, c.rows);
-    config.MarginLeft = c.margin_left;
-    config.MarginRight = c.margin_right;
-    EXPECT_EQ(calibrationBlocks(config).size(), c.count) << c.cols << "x" << c.rows;
+    config.margin_left = c.margin_left;
+    config.margin_right = c.margin_right;
+    EXPECT_EQ(CalibrationBlocks(config).size(), c.count) << c.cols << "x" << c.rows;
   }
 }
 

@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 
 std::string Render(const Blocks& blocks,
                    const printer::PrinterConfig& config = printer::FixedPageConfig()) {
-  base::Result<std::string> pdf = renderBlocksPDF(blocks, config);
+  base::Result<std::string> pdf = RenderBlocksPDF(blocks, config);
   EXPECT_TRUE(pdf.ok()) << pdf.error().message();
   return pdf.ok() ? pdf.value() : std::string();
 }
@@ -130,8 +130,8 @@ TEST(GridRendererTest, BlocksInTheSameCellAreAllDrawnInOrder) {
 TEST(GridRendererTest, FallsBackTo80By60Cells) {
   base::ScopedLogCapture log;
   printer::PrinterConfig config = printer::FixedPageConfig();
-  config.GridCols = 0;
-  config.GridRows = -4;
+  config.grid_cols = 0;
+  config.grid_rows = -4;
   pdf_probe::PdfFile file(Render({{79, 59, "ultima", 0}, {80, 0, "fuera", 0}}, config));
   const std::vector<pdf_probe::Word> words = file.Words();
   ASSERT_EQ(words.size(), 1u);
@@ -143,7 +143,7 @@ TEST(GridRendererTest, FallsBackTo80By60Cells) {
 
 TEST(GridRendererTest, PaperSizeByNameWithoutRegardToCase) {
   printer::PrinterConfig config = printer::FixedPageConfig();
-  config.PaperSize = "a4";
+  config.paper_size = "a4";
   pdf_probe::PdfFile file(Render({{129, 219, "Z", 0}}, config));
   ASSERT_EQ(file.Pages().size(), 1u);
   EXPECT_NEAR(file.Pages()[0].height, 841.89, 0.01);
@@ -153,7 +153,7 @@ TEST(GridRendererTest, PaperSizeByNameWithoutRegardToCase) {
 }
 
 TEST(GridRendererTest, CallsOnSeveralThreadsShareNothing) {
-  const Blocks blocks = calibrationBlocks(printer::FixedPageConfig());
+  const Blocks blocks = CalibrationBlocks(printer::FixedPageConfig());
   const std::string expected = Render(blocks);
   std::vector<std::string> results(4);
   std::vector<std::thread> threads;
@@ -166,8 +166,8 @@ TEST(GridRendererTest, CallsOnSeveralThreadsShareNothing) {
 
 TEST(GridRendererTest, UnknownPageSizeIsAnError) {
   printer::PrinterConfig config = printer::FixedPageConfig();
-  config.PaperSize = "Foolscap";
-  base::Result<std::string> pdf = renderBlocksPDF({{1, 1, "X", 0}}, config);
+  config.paper_size = "Foolscap";
+  base::Result<std::string> pdf = RenderBlocksPDF({{1, 1, "X", 0}}, config);
   ASSERT_FALSE(pdf.ok());
   EXPECT_EQ(pdf.error().message(), "unknown page size Foolscap");
 }

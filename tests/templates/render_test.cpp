@@ -116,8 +116,8 @@ TEST(RenderPdfTest, CalibrationPageAndItsLogLine) {
 
 TEST(RenderPdfTest, LogsTheConfiguredGridAndPassesWriterErrorsOn) {
   printer::PrinterConfig config = printer::FixedPageConfig();
-  config.GridCols = 0;
-  config.PaperSize = "Foolscap";
+  config.grid_cols = 0;
+  config.paper_size = "Foolscap";
   base::ScopedLogCapture log;
   base::Result<std::string> pdf = RenderPDF("calibration", json::Value::object(), config);
   ASSERT_FALSE(pdf.ok());

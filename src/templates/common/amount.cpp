@@ -44,7 +44,7 @@ std::string FormatAmountCL(const Value& v, std::string_view symbol, int64_t deci
   std::string_view whole = rest.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? "" : rest.substr(point + 1);
 
-  std::string w = formatThousandsDots(whole);
+  std::string w = FormatThousandsDots(whole);
   if (w.empty()) w = "0";
   if (negative) w = "-" + w;
   if (p > 0) {

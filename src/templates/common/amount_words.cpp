@@ -43,23 +43,23 @@ std::string AmountToWords(const Value& amount, std::string_view currency_code) {
   auto n = WholePart(amount);
   if (!n) return "";
   if (*n == 0) return JoinTrimmed("cero", names.plural);
-  if (*n == 1) return JoinTrimmed(millones(1), names.singular);
-  return JoinTrimmed(millones(*n), names.plural);
+  if (*n == 1) return JoinTrimmed(detail::Millones(1), names.singular);
+  return JoinTrimmed(detail::Millones(*n), names.plural);
 }
 
 std::string AmountToWordsDesc(const Value& amount, std::string_view suffix) {
   std::string_view d = base::TrimSpace(suffix);
   if (d == "<nil>") d = "";
-  std::string w = amountToWordsPlain(amount);
+  std::string w = AmountToWordsPlain(amount);
   if (w.empty() || d.empty()) return w;
   return JoinTrimmed(w, d);
 }
 
-std::string amountToWordsPlain(const Value& amount) {
+std::string AmountToWordsPlain(const Value& amount) {
   auto n = WholePart(amount);
   if (!n) return "";
   if (*n == 0) return "cero";
-  return std::string(base::TrimSpace(millones(*n)));
+  return std::string(base::TrimSpace(detail::Millones(*n)));
 }
 
 }  // namespace common

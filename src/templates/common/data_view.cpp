@@ -4,7 +4,7 @@
 
 namespace common {
 
-const Value& DataView::valueAt(std::string_view path) const {
+const Value& DataView::ValueAt(std::string_view path) const {
   const Value* current = &data_;
   // Every "." starts a new piece, so "a..b" has an empty middle piece and the
   // empty path is one empty piece.
@@ -20,8 +20,8 @@ const Value& DataView::valueAt(std::string_view path) const {
   }
 }
 
-std::string DataView::textAt(std::string_view path) const {
-  const Value& v = valueAt(path);
+std::string DataView::TextAt(std::string_view path) const {
+  const Value& v = ValueAt(path);
   if (IsAbsent(v)) return "";
   std::string text = DefaultText(v);
   std::string_view trimmed = base::TrimSpace(text);
@@ -29,17 +29,17 @@ std::string DataView::textAt(std::string_view path) const {
   return std::string(trimmed);
 }
 
-std::string DataView::textAtFirst(std::initializer_list<std::string_view> paths) const {
+std::string DataView::TextAtFirst(std::initializer_list<std::string_view> paths) const {
   for (std::string_view path : paths) {
-    std::string text = textAt(path);
+    std::string text = TextAt(path);
     if (!text.empty()) return text;
   }
   return "";
 }
 
-const Value& DataView::valueAtFirst(std::initializer_list<std::string_view> paths) const {
+const Value& DataView::ValueAtFirst(std::initializer_list<std::string_view> paths) const {
   for (std::string_view path : paths) {
-    const Value& v = valueAt(path);
+    const Value& v = ValueAt(path);
     if (!IsAbsent(v)) return v;
   }
   return Absent();

@@ -17,16 +17,16 @@ class DataView {
 
   // The value at `path` (each piece a member name, case-sensitive; lists are never
   // indexed), or Absent() when a member is missing, null, or not inside an object.
-  const Value& valueAt(std::string_view path) const;
+  const Value& ValueAt(std::string_view path) const;
 
-  // The default text form of valueAt(path), trimmed; empty for absent and null.
-  std::string textAt(std::string_view path) const;
+  // The default text form of ValueAt(path), trimmed; empty for absent and null.
+  std::string TextAt(std::string_view path) const;
 
-  // "A, else B": the first path whose textAt is not empty (empty text when none).
-  std::string textAtFirst(std::initializer_list<std::string_view> paths) const;
+  // "A, else B": the first path whose TextAt is not empty (empty text when none).
+  std::string TextAtFirst(std::initializer_list<std::string_view> paths) const;
 
-  // The first path whose valueAt is not absent (Absent() when none).
-  const Value& valueAtFirst(std::initializer_list<std::string_view> paths) const;
+  // The first path whose ValueAt is not absent (Absent() when none).
+  const Value& ValueAtFirst(std::initializer_list<std::string_view> paths) const;
 
  private:
   const Value& data_;

@@ -24,7 +24,7 @@ int64_t Field(std::string_view digits, std::size_t pos, std::size_t width) {
 // The compact all-digit forms ddmmyyyy and ddmmyyyyhhmmss, whose fields are not
 // checked but carried over as a calendar does; nullopt for other texts.
 std::optional<CivilDate> ReadCompactDate(std::string_view s) {
-  if ((s.size() != 14 && s.size() != 8) || !isAllDigits(s)) return std::nullopt;
+  if ((s.size() != 14 && s.size() != 8) || !IsAllDigits(s)) return std::nullopt;
   int64_t day = Field(s, 0, 2);
   int64_t month = Field(s, 2, 2);
   int64_t year = Field(s, 4, 4);
@@ -47,7 +47,7 @@ std::string FormatDateSlash(std::string_view s) {
   s = base::TrimSpace(s);
   if (s.empty()) return "";
   // Eight leading digits are taken as ddmmyyyy as they stand, unchecked.
-  if (s.size() >= 8 && isAllDigits(s.substr(0, 8))) {
+  if (s.size() >= 8 && IsAllDigits(s.substr(0, 8))) {
     return fmt::format("{}/{}/{}", s.substr(0, 2), s.substr(2, 2), s.substr(4, 4));
   }
   auto date = ReadDateLayout(s);

@@ -5,16 +5,16 @@
 
 namespace common {
 
-bool isAllDigits(std::string_view s) {
+bool IsAllDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string formatThousandsDots(std::string_view s) {
+std::string FormatThousandsDots(std::string_view s) {
   s = base::TrimSpace(s);
   if (s.empty()) return "";
   bool negative = s.front() == '-';
   if (negative) s.remove_prefix(1);
-  if (!isAllDigits(s)) return "";
+  if (!IsAllDigits(s)) return "";
 
   std::string out = negative ? "-" : "";
   // The leftmost group takes what is left over after the full groups of three.

@@ -23,46 +23,48 @@ constexpr std::string_view kOutOfRange = "Número fuera de rango";
 // 10 to 19.
 std::string Teen(int64_t n) {
   if (n <= 15) return std::string(kTeens[n - 10]);
-  return "dieci" + unidades(n - 10);
+  return "dieci" + detail::Unidades(n - 10);
 }
 
 std::string Trimmed(const std::string& s) { return std::string(base::TrimSpace(s)); }
 
 }  // namespace
 
-std::string unidades(int64_t n) {
+namespace detail {
+
+std::string Unidades(int64_t n) {
   if (n < 1 || n > 9) return "";
   return std::string(kUnits[n]);
 }
 
-std::string decenasY(std::string_view tens_word, int64_t units) {
-  if (units > 0) return std::string(tens_word) + " y " + unidades(units);
+std::string DecenasY(std::string_view tens_word, int64_t units) {
+  if (units > 0) return std::string(tens_word) + " y " + Unidades(units);
   return std::string(tens_word);
 }
 
-std::string decenas(int64_t n) {
+std::string Decenas(int64_t n) {
   int64_t q = n / 10;
   int64_t d = n % 10;
   if (q < 0 || q > 9) return std::string(kOutOfRange);
-  if (q == 0) return unidades(d);
+  if (q == 0) return Unidades(d);
   if (q == 1) return Teen(10 + d);
-  if (q == 2) return d == 0 ? "veinte" : "veinti" + unidades(d);
-  return decenasY(kTens[q], d);
+  if (q == 2) return d == 0 ? "veinte" : "veinti" + Unidades(d);
+  return DecenasY(kTens[q], d);
 }
 
-std::string centenas(int64_t n) {
+std::string Centenas(int64_t n) {
   int64_t q = n / 100;
   int64_t r = n % 100;
-  if (q == 1) return r <= 0 ? "cien" : "ciento " + decenas(r);
+  if (q == 1) return r <= 0 ? "cien" : "ciento " + Decenas(r);
   if (q >= 2 && q <= 9) {
-    std::string rest = decenas(r);
+    std::string rest = Decenas(r);
     std::string words(kHundreds[q]);
     return rest.empty() ? words : words + " " + rest;
   }
-  return decenas(r);
+  return Decenas(r);
 }
 
-std::string seccion(int64_t n, int64_t divisor, std::string_view singular,
+std::string Seccion(int64_t n, int64_t divisor, std::string_view singular,
                     std::string_view plural) {
   // A count needs a positive divisor; no other divisor makes sense.
   if (divisor <= 0) return "";
@@ -70,30 +72,31 @@ std::string seccion(int64_t n, int64_t divisor, std::string_view singular,
   if (c <= 0) return "";
   std::string words;
   if (divisor == 1'000'000 && c >= 1000) {
-    words = miles(c) + " " + std::string(plural);
+    words = Miles(c) + " " + std::string(plural);
   } else if (c >= 2) {
-    words = centenas(c) + " " + std::string(plural);
+    words = Centenas(c) + " " + std::string(plural);
   } else {
     words = std::string(singular);
   }
   return Trimmed(words);
 }
 
-std::string miles(int64_t n) {
+std::string Miles(int64_t n) {
   // One thousand is "mil", never "un mil".
-  std::string s = seccion(n, 1000, "mil", "mil");
-  std::string t = centenas(n % 1000);
+  std::string s = Seccion(n, 1000, "mil", "mil");
+  std::string t = Centenas(n % 1000);
   if (s.empty()) return t;
   return Trimmed(s + " " + t);
 }
 
-std::string millones(int64_t n) {
-  std::string s = seccion(n, 1'000'000, "un millón", "millones");
+std::string Millones(int64_t n) {
+  std::string s = Seccion(n, 1'000'000, "un millón", "millones");
   int64_t r = n % 1'000'000;
-  if (s.empty()) return Trimmed(miles(r));
+  if (s.empty()) return Trimmed(Miles(r));
   // Whole millions take "de" before the currency: "un millón de PESOS CHILENOS".
   if (r <= 0) return Trimmed(s + " de");
-  return Trimmed(s + " " + miles(r));
+  return Trimmed(s + " " + Miles(r));
 }
 
+}  // namespace detail
 }  // namespace common

@@ -9,17 +9,17 @@
 namespace common {
 
 // The value as a whole number (rounded half away from zero), or `fallback`.
-int64_t toIntDefault(const Value& v, int64_t fallback);
+int64_t ToIntDefault(const Value& v, int64_t fallback);
 
 // True when every character is an ASCII digit (true for the empty text).
-bool isAllDigits(std::string_view s);
+bool IsAllDigits(std::string_view s);
 
 // Digits grouped by "." in threes from the right ("1234567" -> "1.234.567"),
 // keeping a leading "-"; empty text when `s` is not digits.
-std::string formatThousandsDots(std::string_view s);
+std::string FormatThousandsDots(std::string_view s);
 
 // The whole-number text of a loosely typed value ("12.345.678" -> "12345678").
-std::string toIntString(const Value& v);
+std::string ToIntString(const Value& v);
 
 // "12.345.678-K": the dotted number and the upper-cased check digit as given.
 std::string FormatRUT(const Value& number, const Value& check_digit);

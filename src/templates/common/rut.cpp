@@ -4,9 +4,9 @@
 namespace common {
 
 std::string FormatRUT(const Value& number, const Value& check_digit) {
-  std::string n = toIntString(number);
+  std::string n = ToIntString(number);
   if (n.empty()) return "";
-  std::string g = formatThousandsDots(n);
+  std::string g = FormatThousandsDots(n);
   std::string text = DefaultText(check_digit);
   std::string_view c = base::TrimSpace(text);
   if (c.empty() || c == "<nil>") return g;

@@ -17,7 +17,7 @@ std::string TrimmedText(const Value& v) {
 
 }  // namespace
 
-int64_t toIntDefault(const Value& v, int64_t fallback) {
+int64_t ToIntDefault(const Value& v, int64_t fallback) {
   std::string t = TrimmedText(v);
   if (t.empty()) return fallback;
   if (auto whole = ReadWholeNumber(t)) return *whole;
@@ -26,12 +26,12 @@ int64_t toIntDefault(const Value& v, int64_t fallback) {
   return RoundToInt64(*x).value_or(fallback);
 }
 
-std::string toIntString(const Value& v) {
+std::string ToIntString(const Value& v) {
   std::string t = TrimmedText(v);
   if (t.empty()) return "";
   // A "." always separates thousands here, so it is dropped before anything else.
   std::string d(base::TrimSpace(ReplaceChar(t, '.', 0)));
-  if (isAllDigits(d)) return d;
+  if (IsAllDigits(d)) return d;
 
   if (v.is_number_integer()) return DefaultText(v);
   if (v.is_number_float()) {

@@ -16,17 +16,22 @@ std::string AmountToWords(const Value& amount, std::string_view currency_code);
 std::string AmountToWordsDesc(const Value& amount, std::string_view suffix);
 
 // The amount in Spanish words only; empty when unreadable.
-std::string amountToWordsPlain(const Value& amount);
+std::string AmountToWordsPlain(const Value& amount);
 
-// The word chain, from the largest section down.
-std::string millones(int64_t n);
-std::string miles(int64_t n);
-std::string centenas(int64_t n);
-std::string decenas(int64_t n);
-std::string unidades(int64_t n);
-std::string decenasY(std::string_view tens_word, int64_t units);
+namespace detail {
+
+// The word chain, from the largest section down; each spells the part of `n`
+// at and below its own section. Used by the amount functions above.
+std::string Millones(int64_t n);
+std::string Miles(int64_t n);
+std::string Centenas(int64_t n);
+std::string Decenas(int64_t n);
+std::string Unidades(int64_t n);
+std::string DecenasY(std::string_view tens_word, int64_t units);
 // The words of n ÷ divisor followed by the plural (the singular for one); empty
 // for a count of 0 or less, and for a divisor of 0 or less.
-std::string seccion(int64_t n, int64_t divisor, std::string_view singular, std::string_view plural);
+std::string Seccion(int64_t n, int64_t divisor, std::string_view singular, std::string_view plural);
+
+}  // namespace detail
 
 }  // namespace common

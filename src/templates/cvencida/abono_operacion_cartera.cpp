@@ -52,16 +52,16 @@ templates::Blocks AbonoOperacionCarteraBlocks(const json::Value& data_object,
   const common::DataView data(data_object);
   const Money money = ReadMoney(data);
   const std::string amount_owed = money.Format(
-      data.valueAtFirst({"operacion.opeMontoTotalDeudaOperacion", "operacion.opeMontoTotalDeuda"}));
+      data.ValueAtFirst({"operacion.opeMontoTotalDeudaOperacion", "operacion.opeMontoTotalDeuda"}));
 
   Sheet sheet(config);
   PutTitle(sheet, "Abono a operación en cartera");
   PutClientSection(sheet, data, kValueCol);
   PutSection(sheet, "Datos de la operación", 20, kValueCol,
-             {{"N° de operación", data.textAtFirst({"operacion.opeOperacion", "operacion"})},
+             {{"N° de operación", data.TextAtFirst({"operacion.opeOperacion", "operacion"})},
               {"Monto adeudado", amount_owed}});
   PutSection(sheet, "Datos del abono", 32, kValueCol,
-             {{"Sucursal", ReadBranch(data)}, {"Fecha de pago", data.textAt("fechaPago")}});
+             {{"Sucursal", ReadBranch(data)}, {"Fecha de pago", data.TextAt("fechaPago")}});
   PutPaymentBoxesAndSignature(sheet, 44);
   PutBreakdown(sheet, "Correlativo - " + ReadCorrelative(data), money.symbol, kAmountCol,
                DetailLines(data, money));

@@ -13,22 +13,22 @@ std::string Money::Format(const common::Value& v) const {
 std::string Money::Format(double x) const { return Format(common::Value(x)); }
 
 Money ReadMoney(const common::DataView& data) {
-  int64_t decimals = common::toIntDefault(data.valueAt("decimales"), 0);
-  if (decimals == 0) decimals = common::toIntDefault(data.valueAt("decimal"), 0);
-  return {data.textAt("simboloMoneda"), decimals};
+  int64_t decimals = common::ToIntDefault(data.ValueAt("decimales"), 0);
+  if (decimals == 0) decimals = common::ToIntDefault(data.ValueAt("decimal"), 0);
+  return {data.TextAt("simboloMoneda"), decimals};
 }
 
 std::string ReadBranch(const common::DataView& data) {
-  return data.textAtFirst({"ejecutivoConectado.sucursal", "sucursal"});
+  return data.TextAtFirst({"ejecutivoConectado.sucursal", "sucursal"});
 }
 
 std::string ReadCorrelative(const common::DataView& data) {
-  std::string correlative = data.textAt("nCorrelativo");
+  std::string correlative = data.TextAt("nCorrelativo");
   return correlative.empty() ? "0" : correlative;
 }
 
 double ReadDetailAmount(const common::DataView& data, std::string_view name) {
-  const double x = common::ToFloat(data.valueAt("totalDetallePagar." + std::string(name)));
+  const double x = common::ToFloat(data.ValueAt("totalDetallePagar." + std::string(name)));
   return std::isnan(x) ? 0 : x;
 }
 

@@ -13,7 +13,7 @@ constexpr int64_t kSignatureWidth = 45;
 }  // namespace
 
 Sheet::Sheet(const printer::PrinterConfig& config)
-    : left_(config.MarginLeft), top_(config.MarginTop) {}
+    : left_(config.margin_left), top_(config.margin_top) {}
 
 void Sheet::Put(int64_t col, int64_t row, double size, std::string_view text) {
   blocks_.push_back({left_ + col, top_ + row, std::string(text), size});
@@ -44,8 +44,8 @@ void PutSection(Sheet& sheet, std::string_view heading, int64_t row, int64_t val
 
 void PutClientSection(Sheet& sheet, const common::DataView& data, int64_t value_col) {
   PutSection(sheet, "Datos del cliente", kClientRow, value_col,
-             {{"Nombre", data.textAt("nombreCliente")},
-              {"Cédula de identidad", data.textAt("cedulaCliente")}});
+             {{"Nombre", data.TextAt("nombreCliente")},
+              {"Cédula de identidad", data.TextAt("cedulaCliente")}});
 }
 
 void PutBreakdown(Sheet& sheet, std::string_view heading, std::string_view symbol,

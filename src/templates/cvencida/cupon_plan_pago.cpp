@@ -36,8 +36,8 @@ templates::Blocks CuponPlanPagoBlocks(const json::Value& data_object,
                                       const printer::PrinterConfig& config) {
   const common::DataView data(data_object);
   const Money money = ReadMoney(data);
-  const auto amount = [&](std::string_view path) { return money.Format(data.valueAt(path)); };
-  const std::string operation = data.textAtFirst({"nOperacion", "n_operacion"});
+  const auto amount = [&](std::string_view path) { return money.Format(data.ValueAt(path)); };
+  const std::string operation = data.TextAtFirst({"nOperacion", "n_operacion"});
   const std::string new_balance = amount("planPago.nuevoSaldo");
   const std::string payment = amount("planPago.totalAbono");
 
@@ -46,14 +46,14 @@ templates::Blocks CuponPlanPagoBlocks(const json::Value& data_object,
   PutClientSection(sheet, data, kValueCol);
   PutSection(sheet, "Datos plan de pago", 20, kValueCol,
              {
-                 {"Tipo plan", data.textAt("planPago.tipoPlan")},
+                 {"Tipo plan", data.TextAt("planPago.tipoPlan")},
                  {"Valor cuota", amount("planPago.valorcuota")},
-                 {"Fecha creación", common::FormatDateSlash(data.textAt("planPago.fechaCreacion"))},
-                 {"Número cuotas", data.textAt("planPago.numerocuotas")},
+                 {"Fecha creación", common::FormatDateSlash(data.TextAt("planPago.fechaCreacion"))},
+                 {"Número cuotas", data.TextAt("planPago.numerocuotas")},
                  {"Número operación", operation},
-                 {"Tasa interés", data.textAt("planPago.tasaInteres")},
+                 {"Tasa interés", data.TextAt("planPago.tasaInteres")},
                  {"Monto nueva deuda", new_balance},
-                 {"Operación anterior", data.textAt("planPago.operacionAnterior")},
+                 {"Operación anterior", data.TextAt("planPago.operacionAnterior")},
              });
   PutBreakdown(sheet, "Operación - " + operation, money.symbol, kAmountCol,
                {

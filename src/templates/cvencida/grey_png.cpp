@@ -8,7 +8,7 @@
 
 namespace cvencida {
 
-base::Result<std::string> encodeGreyPNG(const std::vector<unsigned char>& pixels, int width,
+base::Result<std::string> EncodeGreyPNG(const std::vector<unsigned char>& pixels, int width,
                                         int height) {
   if (width <= 0 || height <= 0 ||
       pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {

@@ -22,14 +22,14 @@ constexpr std::size_t kMaxOperationRows = 15;
 // kMaxOperationRows. The debts are only shown; nothing is added up from them.
 std::vector<Line> OperationRows(const common::DataView& data, const Money& money) {
   std::vector<Line> rows;
-  const common::Value& operations = data.valueAt("operaciones");
+  const common::Value& operations = data.ValueAt("operaciones");
   if (!operations.is_array()) return rows;
   for (const common::Value& element : operations) {
     if (rows.size() == kMaxOperationRows) break;
     if (!element.is_object()) continue;
     const common::DataView operation(element);
-    rows.push_back({operation.textAt("opeOperacion"),
-                    money.Format(operation.valueAt("opeMontoTotalDeudaOperacion"))});
+    rows.push_back({operation.TextAt("opeOperacion"),
+                    money.Format(operation.ValueAt("opeMontoTotalDeudaOperacion"))});
   }
   return rows;
 }
@@ -62,7 +62,7 @@ std::vector<Line> DetailLines(const common::DataView& data, const Money& money) 
       {"Comisión", money.Format(comision)},
       {"Comisión penal", money.Format(comision_penal)},
       {"Garantía", money.Format(garantia)},
-      {"Total descuento", data.textAt("totalDescuento")},
+      {"Total descuento", data.TextAt("totalDescuento")},
       {"Total a pagar", money.Format(total)},
   };
 }
@@ -82,7 +82,7 @@ templates::Blocks LiquidacionOperacionCarteraBlocks(const json::Value& data_obje
   const int64_t r =
       sheet.PutLines(kLeftCol, kDebtCol, kFirstOperationRow, OperationRows(data, money));
   PutSection(sheet, "Datos de la liquidación", r + 3, kValueCol,
-             {{"Sucursal", ReadBranch(data)}, {"Fecha de pago", data.textAt("fechaPago")}});
+             {{"Sucursal", ReadBranch(data)}, {"Fecha de pago", data.TextAt("fechaPago")}});
   PutPaymentBoxesAndSignature(sheet, r + 15);
   PutBreakdown(sheet, "Correlativo - " + ReadCorrelative(data), money.symbol, kAmountCol,
                DetailLines(data, money));

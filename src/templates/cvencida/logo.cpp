@@ -8,7 +8,7 @@ namespace cvencida {
 
 // Generated at build time from assets/logo.svg.
 extern const unsigned char kLogoSvg[];
-extern const std::size_t kLogoSvg_size;
+extern const std::size_t kLogoSvgSize;
 
 namespace {
 
@@ -18,14 +18,14 @@ constexpr int kLogoHeightPx = 60;
 }  // namespace
 
 std::string_view LogoSVG() {
-  return std::string_view(reinterpret_cast<const char*>(kLogoSvg), kLogoSvg_size);
+  return std::string_view(reinterpret_cast<const char*>(kLogoSvg), kLogoSvgSize);
 }
 
 const std::string& LogoPNG() {
   // The logo never changes, so it is rasterised once; a function-local static is
   // initialised exactly once even when several requests arrive together.
   static const std::string png = [] {
-    base::Result<std::string> rendered = renderSVGToPNG(LogoSVG(), kLogoWidthPx, kLogoHeightPx);
+    base::Result<std::string> rendered = RenderSVGToPNG(LogoSVG(), kLogoWidthPx, kLogoHeightPx);
     return rendered.ok() ? rendered.value() : std::string();
   }();
   return png;

@@ -14,61 +14,61 @@ namespace {
 
 // "nombres paterno materno", trimmed at the ends only: an empty middle part
 // leaves its double blank.
-std::string nombreCompleto(const common::DataView& v, std::string_view nombres,
+std::string NombreCompleto(const common::DataView& v, std::string_view nombres,
                            std::string_view paterno, std::string_view materno) {
-  std::string s = v.textAt(nombres) + " " + v.textAt(paterno) + " " + v.textAt(materno);
+  std::string s = v.TextAt(nombres) + " " + v.TextAt(paterno) + " " + v.TextAt(materno);
   return std::string(base::TrimSpace(s));
 }
 
 // "calle, villa, departamento", trimmed; the separators of empty parts stay.
-std::string domicilio(const common::DataView& v, std::string_view prefix) {
+std::string Domicilio(const common::DataView& v, std::string_view prefix) {
   std::string p(prefix);
-  std::string s = v.textAt(p + ".calleNumero") + ", " + v.textAt(p + ".villaPoblacion") + ", " +
-                  v.textAt(p + ".departamento");
+  std::string s = v.TextAt(p + ".calleNumero") + ", " + v.TextAt(p + ".villaPoblacion") + ", " +
+                  v.TextAt(p + ".departamento");
   return std::string(base::TrimSpace(s));
 }
 
-std::string cifras(const common::Value& monto) { return common::FormatAmountCL(monto, "", 0); }
+std::string Cifras(const common::Value& monto) { return common::FormatAmountCL(monto, "", 0); }
 
-Aval leerAval(const json::Value& elemento) {
+Aval LeerAval(const json::Value& elemento) {
   common::DataView v(elemento);
   return Aval{
-      .nombre = v.textAt("aval.nombrecliente"),
-      .domicilio = domicilio(v, "direccion"),
-      .rut = common::FormatRUT(v.valueAt("aval.rutAval"), v.valueAt("aval.cliDigitoVerificador")),
+      .nombre = v.TextAt("aval.nombrecliente"),
+      .domicilio = Domicilio(v, "direccion"),
+      .rut = common::FormatRUT(v.ValueAt("aval.rutAval"), v.ValueAt("aval.cliDigitoVerificador")),
   };
 }
 
-void leerPlan(const common::DataView& v, PagareData* p) {
+void LeerPlan(const common::DataView& v, PagareData* p) {
   // Without a plan object the amounts count as zero, so the sum still reads "0".
   const common::Value zero(0.0);
-  bool hay_plan = v.valueAt("detallePlan").is_object();
-  const common::Value& saldo = hay_plan ? v.valueAt("detallePlan.nuevoSaldo") : zero;
-  const common::Value& cuota = hay_plan ? v.valueAt("detallePlan.valorcuota") : zero;
-  p->monto_cifras = cifras(saldo);
+  bool hay_plan = v.ValueAt("detallePlan").is_object();
+  const common::Value& saldo = hay_plan ? v.ValueAt("detallePlan.nuevoSaldo") : zero;
+  const common::Value& cuota = hay_plan ? v.ValueAt("detallePlan.valorcuota") : zero;
+  p->monto_cifras = Cifras(saldo);
   p->monto_palabras = common::AmountToWordsDesc(saldo, "");
-  p->valor_cuota = cifras(cuota);
-  p->numero_cuotas = v.textAt("detallePlan.numerocuotas");
-  p->tasa_interes = v.textAt("detallePlan.tasaInteres");
+  p->valor_cuota = Cifras(cuota);
+  p->numero_cuotas = v.TextAt("detallePlan.numerocuotas");
+  p->tasa_interes = v.TextAt("detallePlan.tasaInteres");
 }
 
-void leerCliente(const common::DataView& v, PagareData* p) {
-  p->comuna = v.textAt("direccionCliente.descripcionComuna");
-  p->domicilio_cliente = domicilio(v, "direccionCliente");
+void LeerCliente(const common::DataView& v, PagareData* p) {
+  p->comuna = v.TextAt("direccionCliente.descripcionComuna");
+  p->domicilio_cliente = Domicilio(v, "direccionCliente");
   p->nombre_cliente =
-      nombreCompleto(v, "cliente.nombres", "cliente.apellidoPaterno", "cliente.apellidoMaterno");
+      NombreCompleto(v, "cliente.nombres", "cliente.apellidoPaterno", "cliente.apellidoMaterno");
   // The line needs both texts, but the RUT is formatted from the values: the text
   // form of a number of seven or more digits is in exponent form, and its dot
   // would read as a thousands separator, giving a different number.
-  if (!v.textAt("cliente.rutx").empty() && !v.textAt("cliente.dvx").empty()) {
-    p->rut_cliente = common::FormatRUT(v.valueAt("cliente.rutx"), v.valueAt("cliente.dvx"));
+  if (!v.TextAt("cliente.rutx").empty() && !v.TextAt("cliente.dvx").empty()) {
+    p->rut_cliente = common::FormatRUT(v.ValueAt("cliente.rutx"), v.ValueAt("cliente.dvx"));
   }
-  std::string representante = nombreCompleto(
+  std::string representante = NombreCompleto(
       v, "representante.nombre", "representante.apellidoPaterno", "representante.apellidoMaterno");
   if (!representante.empty()) {
     p->representante = Representante{
         .nombre = representante,
-        .rut = common::FormatRUT(v.valueAt("representante.rut"), v.valueAt("representante.dv")),
+        .rut = common::FormatRUT(v.ValueAt("representante.rut"), v.ValueAt("representante.dv")),
     };
   }
 }
@@ -78,14 +78,14 @@ void leerCliente(const common::DataView& v, PagareData* p) {
 PagareData ReadPagareData(const json::Value& data) {
   common::DataView v(data);
   PagareData p;
-  p.numero = v.textAtFirst({"numeroOperacion", "numero_operacion"});
-  p.fecha_palabras = fechaPalabra(v.textAtFirst({"fechaSis", "fecha_sis"}));
-  leerPlan(v, &p);
-  leerCliente(v, &p);
-  const common::Value& avales = v.valueAt("avalDireccion");
+  p.numero = v.TextAtFirst({"numeroOperacion", "numero_operacion"});
+  p.fecha_palabras = FechaPalabra(v.TextAtFirst({"fechaSis", "fecha_sis"}));
+  LeerPlan(v, &p);
+  LeerCliente(v, &p);
+  const common::Value& avales = v.ValueAt("avalDireccion");
   if (avales.is_array()) {
     for (const json::Value& elemento : avales) {
-      if (elemento.is_object()) p.avales.push_back(leerAval(elemento));
+      if (elemento.is_object()) p.avales.push_back(LeerAval(elemento));
     }
   }
   return p;

@@ -22,7 +22,7 @@ struct Fecha {
   int anio;
 };
 
-bool digitsAt(std::string_view s, size_t from, size_t count, int* out) {
+bool DigitsAt(std::string_view s, size_t from, size_t count, int* out) {
   int n = 0;
   for (size_t i = from; i < from + count; ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
@@ -32,20 +32,20 @@ bool digitsAt(std::string_view s, size_t from, size_t count, int* out) {
   return true;
 }
 
-int diasDelMes(int mes, int anio) {
+int DiasDelMes(int mes, int anio) {
   static constexpr std::array<int, 12> kDias = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool bisiesto = (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0;
   return mes == 2 && bisiesto ? 29 : kDias[mes - 1];
 }
 
 // Reads exactly "DD/MM/YYYY" naming a day that exists.
-std::optional<Fecha> leerDiaMesAnio(std::string_view s) {
+std::optional<Fecha> LeerDiaMesAnio(std::string_view s) {
   Fecha f;
   if (s.size() != 10 || s[2] != '/' || s[5] != '/') return std::nullopt;
-  if (!digitsAt(s, 0, 2, &f.dia) || !digitsAt(s, 3, 2, &f.mes) || !digitsAt(s, 6, 4, &f.anio)) {
+  if (!DigitsAt(s, 0, 2, &f.dia) || !DigitsAt(s, 3, 2, &f.mes) || !DigitsAt(s, 6, 4, &f.anio)) {
     return std::nullopt;
   }
-  if (f.mes < 1 || f.mes > 12 || f.dia < 1 || f.dia > diasDelMes(f.mes, f.anio)) {
+  if (f.mes < 1 || f.mes > 12 || f.dia < 1 || f.dia > DiasDelMes(f.mes, f.anio)) {
     return std::nullopt;
   }
   return f;
@@ -53,10 +53,10 @@ std::optional<Fecha> leerDiaMesAnio(std::string_view s) {
 
 }  // namespace
 
-std::string fechaPalabra(std::string_view fecha) {
+std::string FechaPalabra(std::string_view fecha) {
   std::string s = common::FormatDateSlash(fecha);
   if (s.empty()) return std::string(base::TrimSpace(fecha));
-  std::optional<Fecha> f = leerDiaMesAnio(s);
+  std::optional<Fecha> f = LeerDiaMesAnio(s);
   if (!f) return s;
   return fmt::format("{} DE {} DE {}", f->dia, kMeses[f->mes - 1], f->anio);
 }

@@ -37,7 +37,7 @@ class PagareLayout {
     Qr();
     Header();
     doc_.SetFont(pdf::Font::kTimes, pdf::Style::kRegular, kBodySize);
-    for (const std::string& text : clausulasPagare(p_)) Paragraph(text);
+    for (const std::string& text : ClausulasPagare(p_)) Paragraph(text);
     NotarySignature();
     for (const Aval& aval : p_.avales) Guarantor(aval);
     Paragraph(kNotaImpuesto);
@@ -54,7 +54,7 @@ class PagareLayout {
 
   void Qr() {
     if (base::TrimSpace(p_.numero).empty()) return;
-    base::Result<std::string> png = qrCodePNG(p_.numero, kQrPixels);
+    base::Result<std::string> png = QrCodePNG(p_.numero, kQrPixels);
     if (!png.ok() || png.value().empty()) return;
     doc_.RegisterPNG("qr", png.value());
     doc_.Image("qr", doc_.PageWidth() - kMargin - kQrSize, kMargin, kQrSize, kQrSize);
@@ -62,9 +62,9 @@ class PagareLayout {
 
   void Header() {
     doc_.SetXY(kMargin, kHeaderTop);
-    HeaderLine(12, 14, tituloNumero(p_), pdf::Align::kRight, 8);
+    HeaderLine(12, 14, TituloNumero(p_), pdf::Align::kRight, 8);
     HeaderLine(16, 18, kTitulo, pdf::Align::kCenter, 6);
-    HeaderLine(11, 13, lineaNumero(p_), pdf::Align::kLeft, 0);
+    HeaderLine(11, 13, LineaNumero(p_), pdf::Align::kLeft, 0);
     HeaderLine(11, 13, kBanco, pdf::Align::kLeft, 6);
   }
 
@@ -80,7 +80,7 @@ class PagareLayout {
   }
 
   void NotarySignature() {
-    doc_.Cell(w_, 14, lineaFirmaNotario(), pdf::Align::kCenter, true);
+    doc_.Cell(w_, 14, LineaFirmaNotario(), pdf::Align::kCenter, true);
     doc_.Cell(w_, 14, kNotario, pdf::Align::kCenter, true);
     doc_.Ln(10);
   }
@@ -89,7 +89,7 @@ class PagareLayout {
     doc_.SetFont(pdf::Font::kTimes, pdf::Style::kBold, 12);
     doc_.Cell(w_, 16, kAval, pdf::Align::kLeft, true);
     doc_.SetFont(pdf::Font::kTimes, pdf::Style::kRegular, kBodySize);
-    for (const std::string& text : parrafosAval(p_, aval)) Paragraph(text);
+    for (const std::string& text : ParrafosAval(p_, aval)) Paragraph(text);
     NotarySignature();
   }
 
@@ -103,7 +103,7 @@ class PagareLayout {
 base::Result<std::string> RenderPagarePDF(const json::Value& data,
                                           const printer::PrinterConfig& config) {
   PagareData p = ReadPagareData(data);
-  pdf::Document doc(config.PaperSize, pdf::Orientation::kPortrait);
+  pdf::Document doc(config.paper_size, pdf::Orientation::kPortrait);
   doc.SetMargins(kMargin, kMargin, kMargin);
   doc.SetAutoPageBreak(true, kMargin);
   doc.SetCellMargin(kCellMargin);

@@ -9,6 +9,6 @@
 namespace cvencida {
 
 // The PNG bytes of a finished cairo image surface (with alpha for ARGB32).
-base::Result<std::string> encodeSurfacePNG(cairo_surface_t* surface);
+base::Result<std::string> EncodeSurfacePNG(cairo_surface_t* surface);
 
 }  // namespace cvencida

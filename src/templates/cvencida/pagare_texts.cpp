@@ -8,25 +8,25 @@ namespace {
 
 const std::string kFirma(56, '_');
 
-std::string enSantiago(const PagareData& p) { return "En SANTIAGO a " + p.fecha_palabras; }
+std::string EnSantiago(const PagareData& p) { return "En SANTIAGO a " + p.fecha_palabras; }
 
 // The notary's lines that close the client's block and each guarantor's block.
-void agregarBloqueNotario(const PagareData& p, std::vector<std::string>* out) {
+void AgregarBloqueNotario(const PagareData& p, std::vector<std::string>* out) {
   out->push_back("NOTARIO:");
-  out->push_back(enSantiago(p));
+  out->push_back(EnSantiago(p));
   out->push_back("Autorizo la firma de don (ña): " + kFirma);
   out->push_back("Cédula Nacional de Identidad N°: " + kFirma);
 }
 
 }  // namespace
 
-std::string tituloNumero(const PagareData& p) { return "Pagaré N° " + p.numero; }
+std::string TituloNumero(const PagareData& p) { return "Pagaré N° " + p.numero; }
 
-std::string lineaNumero(const PagareData& p) { return "N° " + p.numero; }
+std::string LineaNumero(const PagareData& p) { return "N° " + p.numero; }
 
-std::string lineaFirmaNotario() { return std::string(28, '_'); }
+std::string LineaFirmaNotario() { return std::string(28, '_'); }
 
-std::vector<std::string> clausulasPagare(const PagareData& p) {
+std::vector<std::string> ClausulasPagare(const PagareData& p) {
   std::vector<std::string> out;
   out.push_back(
       "Debo (debemos) y pagaré (pagaremos) a la orden del Banco Ostrel en cualquiera de sus "
@@ -63,7 +63,7 @@ std::vector<std::string> clausulasPagare(const PagareData& p) {
       "(fijamos) domicilio en la comuna de " +
       p.comuna +
       " de esta ciudad y me (nos) someto (sometemos) a la jurisdicción de sus tribunales.");
-  out.push_back(enSantiago(p));
+  out.push_back(EnSantiago(p));
   out.push_back("Nombre o Razón Social: " + p.nombre_cliente);
   out.push_back("Domicilio: " + p.domicilio_cliente);
   if (p.rut_cliente) out.push_back("RUT: " + *p.rut_cliente);
@@ -72,16 +72,16 @@ std::vector<std::string> clausulasPagare(const PagareData& p) {
     out.push_back("RUT Representante Legal: " + p.representante->rut);
   }
   out.push_back("Firma(s): " + kFirma);
-  agregarBloqueNotario(p, &out);
+  AgregarBloqueNotario(p, &out);
   return out;
 }
 
-std::vector<std::string> parrafosAval(const PagareData& p, const Aval& aval) {
+std::vector<std::string> ParrafosAval(const PagareData& p, const Aval& aval) {
   std::vector<std::string> out;
   out.push_back("Nombre o Razón Social: " + aval.nombre);
   out.push_back("Domicilio: " + aval.domicilio);
   out.push_back("RUT: " + aval.rut);
-  agregarBloqueNotario(p, &out);
+  AgregarBloqueNotario(p, &out);
   return out;
 }
 

@@ -9,20 +9,20 @@
 namespace cvencida {
 
 // The header lines above the clauses.
-std::string tituloNumero(const PagareData& p);  // "Pagaré N° 123"
-std::string lineaNumero(const PagareData& p);   // "N° 123"
+std::string TituloNumero(const PagareData& p);  // "Pagaré N° 123"
+std::string LineaNumero(const PagareData& p);   // "N° 123"
 inline constexpr std::string_view kTitulo = "PAGARÉ EN CUOTAS";
 inline constexpr std::string_view kBanco = "Banco Ostrel";
 
 // The clauses, the client's signature lines and the client's notary block, in
 // print order; a clause whose data is missing is left out.
-std::vector<std::string> clausulasPagare(const PagareData& p);
+std::vector<std::string> ClausulasPagare(const PagareData& p);
 
 // The lines of one guarantor's block below its "AVAL" heading.
-std::vector<std::string> parrafosAval(const PagareData& p, const Aval& aval);
+std::vector<std::string> ParrafosAval(const PagareData& p, const Aval& aval);
 
 // The line on which the notary signs, and its caption.
-std::string lineaFirmaNotario();
+std::string LineaFirmaNotario();
 inline constexpr std::string_view kNotario = "Notario";
 inline constexpr std::string_view kAval = "AVAL";
 

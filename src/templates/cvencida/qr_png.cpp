@@ -19,7 +19,7 @@ constexpr int kQuietZone = 4;
 constexpr unsigned char kBlack = 0x00;
 constexpr unsigned char kWhite = 0xFF;
 
-std::vector<qrcodegen::QrSegment> segmentsOf(const std::string& text) {
+std::vector<qrcodegen::QrSegment> SegmentsOf(const std::string& text) {
   // The segment builder reads a C string; a text holding a NUL goes in whole as bytes.
   if (text.find('\0') == std::string::npos) {
     return qrcodegen::QrSegment::makeSegments(text.c_str());
@@ -27,11 +27,11 @@ std::vector<qrcodegen::QrSegment> segmentsOf(const std::string& text) {
   return {qrcodegen::QrSegment::makeBytes(std::vector<uint8_t>(text.begin(), text.end()))};
 }
 
-base::Result<qrcodegen::QrCode> encode(std::string_view text) {
+base::Result<qrcodegen::QrCode> Encode(std::string_view text) {
   try {
     // The level stays M: no raising it when the data would fit a stronger one.
     return qrcodegen::QrCode::encodeSegments(
-        segmentsOf(std::string(text)), qrcodegen::QrCode::Ecc::MEDIUM,
+        SegmentsOf(std::string(text)), qrcodegen::QrCode::Ecc::MEDIUM,
         qrcodegen::QrCode::MIN_VERSION, qrcodegen::QrCode::MAX_VERSION, -1, false);
   } catch (const std::exception& e) {
     return base::Error::Make(std::string("qr encoding failed: ") + e.what());
@@ -40,9 +40,9 @@ base::Result<qrcodegen::QrCode> encode(std::string_view text) {
 
 }  // namespace
 
-base::Result<std::string> qrCodePNG(std::string_view text, int pixels) {
+base::Result<std::string> QrCodePNG(std::string_view text, int pixels) {
   if (pixels <= 0) return base::Error::Make("qr encoding failed: empty image");
-  base::Result<qrcodegen::QrCode> qr = encode(text);
+  base::Result<qrcodegen::QrCode> qr = Encode(text);
   if (!qr.ok()) return qr.error();
 
   std::vector<unsigned char> image(static_cast<std::size_t>(pixels) * pixels);
@@ -57,7 +57,7 @@ base::Result<std::string> qrCodePNG(std::string_view text, int pixels) {
       row[px] = qr.value().getModule(mx, my) ? kBlack : kWhite;
     }
   }
-  return encodeGreyPNG(image, pixels, pixels);
+  return EncodeGreyPNG(image, pixels, pixels);
 }
 
 }  // namespace cvencida

@@ -21,7 +21,7 @@ struct ContextDestroy {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
-base::Error takeGError(const char* context, GError* error) {
+base::Error TakeGError(const char* context, GError* error) {
   std::string message = context;
   if (error != nullptr) {
     message += ": ";
@@ -32,7 +32,7 @@ base::Error takeGError(const char* context, GError* error) {
 }
 
 // The document's own coordinate box: its view box, else its intrinsic size.
-bool documentBox(RsvgHandle* handle, RsvgRectangle* box) {
+bool DocumentBox(RsvgHandle* handle, RsvgRectangle* box) {
   gboolean has_width = FALSE, has_height = FALSE, has_viewbox = FALSE;
   RsvgLength width, height;
   rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &width, &has_height, &height,
@@ -48,13 +48,13 @@ bool documentBox(RsvgHandle* handle, RsvgRectangle* box) {
 
 }  // namespace
 
-base::Result<std::string> renderSVGToPNG(std::string_view svg, int width, int height) {
+base::Result<std::string> RenderSVGToPNG(std::string_view svg, int width, int height) {
   if (width <= 0 || height <= 0) return base::Error::Make("svg render: empty canvas");
 
   GError* error = nullptr;
   std::unique_ptr<RsvgHandle, HandleUnref> handle(
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
-  if (!handle) return takeGError("svg parse failed", error);
+  if (!handle) return TakeGError("svg parse failed", error);
 
   std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -67,18 +67,18 @@ base::Result<std::string> renderSVGToPNG(std::string_view svg, int width, int he
   // one; the scale then stretches each axis to the canvas separately.
   RsvgRectangle box;
   RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-  if (documentBox(handle.get(), &box)) {
+  if (DocumentBox(handle.get(), &box)) {
     cairo_scale(cr.get(), width / box.width, height / box.height);
     viewport = RsvgRectangle{0, 0, box.width, box.height};
   }
   if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
-    return takeGError("svg render failed", error);
+    return TakeGError("svg render failed", error);
   }
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
     return base::Error::Make(std::string("svg render failed: ") +
                              cairo_status_to_string(cairo_status(cr.get())));
   }
-  return encodeSurfacePNG(surface.get());
+  return EncodeSurfacePNG(surface.get());
 }
 
 }  // namespace cvencida

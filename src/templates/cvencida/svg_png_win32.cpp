@@ -5,7 +5,7 @@
 
 namespace cvencida {
 
-base::Result<std::string> renderSVGToPNG(std::string_view, int, int) {
+base::Result<std::string> RenderSVGToPNG(std::string_view, int, int) {
   return base::Error::Make("svg render: no SVG rasteriser in this build");
 }
 

@@ -4,7 +4,7 @@
 
 namespace dvalorado {
 
-std::string amountLine(std::string_view amount_text, std::string_view words) {
+std::string AmountLine(std::string_view amount_text, std::string_view words) {
   if (words.empty()) return std::string(amount_text);
   std::string line(base::TrimSpace(amount_text));
   line += " (";

@@ -8,6 +8,6 @@ namespace dvalorado {
 // The amount in figures followed by its words in parentheses, "$ 1.500.000 (un
 // millón quinientos mil PESOS CHILENOS)"; the figures alone, untrimmed, when
 // there are no words.
-std::string amountLine(std::string_view amount_text, std::string_view words);
+std::string AmountLine(std::string_view amount_text, std::string_view words);
 
 }  // namespace dvalorado

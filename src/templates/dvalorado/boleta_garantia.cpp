@@ -23,28 +23,28 @@ using templates::Blocks;
 constexpr std::string_view kReceiptTitle = "COMPROBANTE DE EMISION";
 
 // This form reads top-level members only, never by path.
-const json::Value& memberValue(const json::Value& data, const char* name) {
+const json::Value& MemberValue(const json::Value& data, const char* name) {
   if (!data.is_object()) return common::Absent();
   auto it = data.find(name);
   return it == data.end() ? common::Absent() : *it;
 }
 
 // The member's default text form, untrimmed; empty for a missing or null member.
-std::string memberText(const json::Value& data, const char* name) {
-  const json::Value& v = memberValue(data, name);
+std::string MemberText(const json::Value& data, const char* name) {
+  const json::Value& v = MemberValue(data, name);
   if (common::IsAbsent(v) || v.is_null()) return "";
   return common::DefaultText(v);
 }
 
 // The member text when it is exactly an optional sign and decimal digits that fit
 // 64 bits; 0 otherwise (blanks, a point or an exponent make it unreadable).
-int64_t memberNumber(const json::Value& data, const char* name) {
-  const std::string text = memberText(data, name);
+int64_t MemberNumber(const json::Value& data, const char* name) {
+  const std::string text = MemberText(data, name);
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   std::string_view unsigned_part = digits;
   if (!unsigned_part.empty() && unsigned_part.front() == '-') unsigned_part.remove_prefix(1);
-  if (unsigned_part.empty() || !common::isAllDigits(unsigned_part)) return 0;
+  if (unsigned_part.empty() || !common::IsAllDigits(unsigned_part)) return 0;
   int64_t n = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
   if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
@@ -73,33 +73,33 @@ struct Texts {
   std::string amount_label_line;
 };
 
-std::string amountWords(const json::Value& data) {
-  std::string words = memberText(data, "montoTexto");
+std::string AmountWords(const json::Value& data) {
+  std::string words = MemberText(data, "montoTexto");
   if (!words.empty()) return words;
   static const json::Value kNoMembers = json::Value::object();
   const json::Value& members = data.is_object() ? data : kNoMembers;
-  return common::AmountToWords(memberValue(data, "monto"), common::ResolveCurrencyCode(members));
+  return common::AmountToWords(MemberValue(data, "monto"), common::ResolveCurrencyCode(members));
 }
 
-Texts composeTexts(const json::Value& data) {
+Texts ComposeTexts(const json::Value& data) {
   Texts t;
-  t.folio = memberText(data, "folio");
-  t.operation_number = memberText(data, "numeroDeOperacion");
-  t.taker = memberText(data, "razonSocialTomador");
-  t.taker_rut = common::FormatRUT(memberValue(data, "rutTomador"), memberValue(data, "dvTomador"));
-  t.payee = memberText(data, "razonSocialBeneficiario");
+  t.folio = MemberText(data, "folio");
+  t.operation_number = MemberText(data, "numeroDeOperacion");
+  t.taker = MemberText(data, "razonSocialTomador");
+  t.taker_rut = common::FormatRUT(MemberValue(data, "rutTomador"), MemberValue(data, "dvTomador"));
+  t.payee = MemberText(data, "razonSocialBeneficiario");
   t.payee_rut =
-      common::FormatRUT(memberValue(data, "rutBeneficiario"), memberValue(data, "dvBeneficiario"));
-  t.due_date = common::FechaEscrita(memberText(data, "fechaVencimiento"));
-  t.reference = memberText(data, "observacion");
+      common::FormatRUT(MemberValue(data, "rutBeneficiario"), MemberValue(data, "dvBeneficiario"));
+  t.due_date = common::FechaEscrita(MemberText(data, "fechaVencimiento"));
+  t.reference = MemberText(data, "observacion");
 
   const std::string amount_text = common::FormatAmountCL(
-      memberValue(data, "monto"), memberText(data, "simboloMoneda"), memberNumber(data, "decimal"));
-  t.amount_line = amountLine(amount_text, amountWords(data));
+      MemberValue(data, "monto"), MemberText(data, "simboloMoneda"), MemberNumber(data, "decimal"));
+  t.amount_line = AmountLine(amount_text, AmountWords(data));
 
-  const std::string delivery = getDescripcionTipoEntrega(memberNumber(data, "tipoEntrega"));
-  const std::string city = memberText(data, "ciudad");
-  const std::string issue_date = common::FechaEscrita(memberText(data, "fechaEmision"));
+  const std::string delivery = GetDescripcionTipoEntrega(MemberNumber(data, "tipoEntrega"));
+  const std::string city = MemberText(data, "ciudad");
+  const std::string issue_date = common::FechaEscrita(MemberText(data, "fechaEmision"));
   t.document_line = "Tipo Documento: BOLETA DE GARANTIA PAGADERA A " + delivery;
   t.operation_line = "Numero de operación: " + t.operation_number;
   t.issue_line = "Fecha de emisión: " + city + ", " + issue_date;
@@ -107,14 +107,14 @@ Texts composeTexts(const json::Value& data) {
   t.payee_line = "Beneficiario: " + t.payee + " Rut N° " + t.payee_rut;
   t.payable_line = "PAGADERA A " + delivery;
   t.place_and_date = city + ", " + issue_date;
-  t.branch_line = "Sucursal: " + memberText(data, "sucursalNombre");
+  t.branch_line = "Sucursal: " + MemberText(data, "sucursalNombre");
   t.amount_label_line = "Monto: " + t.amount_line;
   return t;
 }
 
 // The column that centres `length` characters in `room` columns starting at
 // `start`; `start` itself when the text does not fit.
-int64_t centredColumn(int64_t start, int64_t room, int64_t length) {
+int64_t CentredColumn(int64_t start, int64_t room, int64_t length) {
   return length < room ? start + (room - length) / 2 : start;
 }
 
@@ -129,7 +129,7 @@ struct WrappedGroup {
   std::string_view first_prefix = "";
 };
 
-void appendWrapped(const WrappedGroup& group, Blocks* blocks) {
+void AppendWrapped(const WrappedGroup& group, Blocks* blocks) {
   const std::vector<std::string> lines =
       common::WrapWords(group.text, std::max<int64_t>(group.width, 1));
   for (size_t k = 0; k < lines.size(); ++k) {
@@ -141,7 +141,7 @@ void appendWrapped(const WrappedGroup& group, Blocks* blocks) {
 
 }  // namespace
 
-std::string getDescripcionTipoEntrega(int64_t tipo_entrega) {
+std::string GetDescripcionTipoEntrega(int64_t tipo_entrega) {
   switch (tipo_entrega) {
     case 1:
       return "LA VISTA";
@@ -153,59 +153,60 @@ std::string getDescripcionTipoEntrega(int64_t tipo_entrega) {
 }
 
 Blocks BoletaGarantiaBlocks(const json::Value& data, const printer::PrinterConfig& config) {
-  const Texts t = composeTexts(data);
+  const Texts t = ComposeTexts(data);
 
-  const int64_t L = config.MarginLeft;
-  const int64_t T = config.MarginTop;
-  const int64_t R = config.MarginRight;
-  const int64_t C = config.GridCols > 0 ? config.GridCols : 130;
-  const int64_t W = C - L - R;
+  const int64_t left = config.margin_left;
+  const int64_t top = config.margin_top;
+  const int64_t right = config.margin_right;
+  const int64_t cols = config.grid_cols > 0 ? config.grid_cols : 130;
+  const int64_t width = cols - left - right;
 
-  const int64_t xc = centredColumn(L, std::max<int64_t>(W, 1), kReceiptTitle.size());
-  const int64_t payable_start = std::max<int64_t>(L + 16, 0);
-  const int64_t xp = centredColumn(payable_start, std::max<int64_t>(C - payable_start - R, 1),
-                                   base::RuneCount(t.payable_line));
+  const int64_t xc = CentredColumn(left, std::max<int64_t>(width, 1), kReceiptTitle.size());
+  const int64_t payable_start = std::max<int64_t>(left + 16, 0);
+  const int64_t xp =
+      CentredColumn(payable_start, std::max<int64_t>(cols - payable_start - right, 1),
+                    base::RuneCount(t.payable_line));
   const std::string title(kReceiptTitle);
 
   Blocks blocks = {
       // Upper issue receipt.
-      {L + 104, T + 3, t.folio, 10},
-      {xc, T + 15, title, 10},
-      {L + 10, T + 20, t.document_line, 8},
-      {L + 10, T + 27, t.operation_line, 8},
-      {L + 10, T + 33, t.issue_line, 8},
-      {L + 10, T + 40, t.taker_line, 8},
-      {L + 10, T + 46, t.payee_line, 8},
+      {left + 104, top + 3, t.folio, 10},
+      {xc, top + 15, title, 10},
+      {left + 10, top + 20, t.document_line, 8},
+      {left + 10, top + 27, t.operation_line, 8},
+      {left + 10, top + 33, t.issue_line, 8},
+      {left + 10, top + 40, t.taker_line, 8},
+      {left + 10, top + 46, t.payee_line, 8},
       // Lower issue receipt.
-      {L + 104, T + 77, t.folio, 10},
-      {xc, T + 87, title, 10},
-      {L + 10, T + 92, t.document_line, 8},
-      {L + 10, T + 99, t.operation_line, 8},
-      {L + 10, T + 105, t.issue_line, 8},
-      {L + 10, T + 111, t.taker_line, 8},
-      {L + 10, T + 117, t.payee_line, 8},
+      {left + 104, top + 77, t.folio, 10},
+      {xc, top + 87, title, 10},
+      {left + 10, top + 92, t.document_line, 8},
+      {left + 10, top + 99, t.operation_line, 8},
+      {left + 10, top + 105, t.issue_line, 8},
+      {left + 10, top + 111, t.taker_line, 8},
+      {left + 10, top + 117, t.payee_line, 8},
       // The guarantee form.
-      {xp, T + 156, t.payable_line, 10},
-      {L + 95, T + 152, t.place_and_date, 8},
-      {L + 100, T + 160, t.branch_line, 7},
-      {L + 56, T + 167, t.taker, 7},
-      {L + 42, T + 170, t.payee, 7},
-      {L + 33, T + 173, t.payee_rut, 7},
-      {L + 45, T + 199, t.taker, 7},
-      {L + 44, T + 202, t.taker_rut, 7},
-      {L + 51, T + 206, t.due_date, 7},
-      {L + 30, T + 212, t.operation_number, 7},
+      {xp, top + 156, t.payable_line, 10},
+      {left + 95, top + 152, t.place_and_date, 8},
+      {left + 100, top + 160, t.branch_line, 7},
+      {left + 56, top + 167, t.taker, 7},
+      {left + 42, top + 170, t.payee, 7},
+      {left + 33, top + 173, t.payee_rut, 7},
+      {left + 45, top + 199, t.taker, 7},
+      {left + 44, top + 202, t.taker_rut, 7},
+      {left + 51, top + 206, t.due_date, 7},
+      {left + 30, top + 212, t.operation_number, 7},
   };
 
   const WrappedGroup groups[] = {
-      {t.amount_label_line, W - 10, L + 10, T + 52, 8},
-      {t.amount_label_line, W - 10, L + 10, T + 123, 8},
-      {t.amount_line, W - 38, L + 38, T + 176, 7},
-      {t.reference, W - 30, L + 10, T + 58, 8, "Referencia: "},
-      {t.reference, W - 30, L + 10, T + 129, 8, "Referencia: "},
-      {t.reference, W - 45, L + 45, T + 181, 7},
+      {t.amount_label_line, width - 10, left + 10, top + 52, 8},
+      {t.amount_label_line, width - 10, left + 10, top + 123, 8},
+      {t.amount_line, width - 38, left + 38, top + 176, 7},
+      {t.reference, width - 30, left + 10, top + 58, 8, "Referencia: "},
+      {t.reference, width - 30, left + 10, top + 129, 8, "Referencia: "},
+      {t.reference, width - 45, left + 45, top + 181, 7},
   };
-  for (const WrappedGroup& group : groups) appendWrapped(group, &blocks);
+  for (const WrappedGroup& group : groups) AppendWrapped(group, &blocks);
   return blocks;
 }
 

@@ -17,6 +17,6 @@ templates::Blocks BoletaGarantiaBlocks(const json::Value& data,
 
 // How the guarantee is payable: 1 "LA VISTA", 2 "PLAZO (AVISO PREVIO 30 DIAS)",
 // anything else empty.
-std::string getDescripcionTipoEntrega(int64_t tipo_entrega);
+std::string GetDescripcionTipoEntrega(int64_t tipo_entrega);
 
 }  // namespace dvalorado

@@ -43,25 +43,25 @@ TEST(DataViewTest, ValueAtFollowsMembersOnly) {
       {"missing.x", nullptr},
   };
   for (const Case& c : cases) {
-    const Value& v = view.valueAt(c.path);
+    const Value& v = view.ValueAt(c.path);
     if (c.want == nullptr) {
       EXPECT_TRUE(IsAbsent(v)) << c.path;
     } else {
       EXPECT_EQ(v, c.want) << c.path;
     }
   }
-  EXPECT_TRUE(view.valueAt("").is_object());  // the member named ""
-  EXPECT_EQ(&view.valueAt("printData.n"), &data["printData"]["n"]);
+  EXPECT_TRUE(view.ValueAt("").is_object());  // the member named ""
+  EXPECT_EQ(&view.ValueAt("printData.n"), &data["printData"]["n"]);
 }
 
 TEST(DataViewTest, ValueAtThroughTextListOrNullIsAbsent) {
   for (const char* json :
        {R"({"printData": "x"})", R"({"printData": [1]})", R"({"printData": null})", R"({})"}) {
     Value data = Data(json);
-    EXPECT_TRUE(IsAbsent(DataView(data).valueAt("printData.serie"))) << json;
+    EXPECT_TRUE(IsAbsent(DataView(data).ValueAt("printData.serie"))) << json;
   }
   Value not_an_object = Data("[1, 2]");
-  EXPECT_TRUE(IsAbsent(DataView(not_an_object).valueAt("")));
+  EXPECT_TRUE(IsAbsent(DataView(not_an_object).ValueAt("")));
 }
 
 TEST(DataViewTest, TextAt) {
@@ -81,22 +81,22 @@ TEST(DataViewTest, TextAt) {
       {"printData.missing", ""},
       {"texto", "t"},
   };
-  for (const Case& c : cases) EXPECT_EQ(view.textAt(c.path), c.want) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(view.TextAt(c.path), c.want) << c.path;
 }
 
 TEST(DataViewTest, FirstOfLookups) {
   Value data = Data(kData);
   DataView view(data);
-  EXPECT_EQ(view.textAtFirst({"missing", "printData.blank", "printData.nada", "printData.serie"}),
+  EXPECT_EQ(view.TextAtFirst({"missing", "printData.blank", "printData.nada", "printData.serie"}),
             "abc");
-  EXPECT_EQ(view.textAtFirst({"texto", "printData.serie"}), "t");
-  EXPECT_EQ(view.textAtFirst({"missing", "printData.nada"}), "");
-  EXPECT_EQ(view.textAtFirst({}), "");
+  EXPECT_EQ(view.TextAtFirst({"texto", "printData.serie"}), "t");
+  EXPECT_EQ(view.TextAtFirst({"missing", "printData.nada"}), "");
+  EXPECT_EQ(view.TextAtFirst({}), "");
 
   // A blank text is a value, though its text is empty.
-  EXPECT_EQ(&view.valueAtFirst({"missing", "printData.nada", "printData.blank", "texto"}),
+  EXPECT_EQ(&view.ValueAtFirst({"missing", "printData.nada", "printData.blank", "texto"}),
             &data["printData"]["blank"]);
-  EXPECT_TRUE(IsAbsent(view.valueAtFirst({"missing", "printData.nada"})));
+  EXPECT_TRUE(IsAbsent(view.ValueAtFirst({"missing", "printData.nada"})));
 }
 
 }  // namespace

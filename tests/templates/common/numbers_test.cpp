@@ -60,7 +60,7 @@ TEST(ToIntDefaultTest, Table) {
       {Null(), kFallback},
       {Absent(), kFallback},
   };
-  for (const Case& c : cases) EXPECT_EQ(toIntDefault(c.value, kFallback), c.want) << Show(c.value);
+  for (const Case& c : cases) EXPECT_EQ(ToIntDefault(c.value, kFallback), c.want) << Show(c.value);
 }
 
 TEST(IsAllDigitsTest, Table) {
@@ -72,7 +72,7 @@ TEST(IsAllDigitsTest, Table) {
       {"", true},    {"0123456789", true}, {"12a", false}, {" 1", false},
       {"-1", false}, {"1.5", false},       {"١", false},  // Arabic-Indic one
   };
-  for (const Case& c : cases) EXPECT_EQ(isAllDigits(c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(IsAllDigits(c.text), c.want) << c.text;
 }
 
 TEST(FormatThousandsDotsTest, Table) {
@@ -98,7 +98,7 @@ TEST(FormatThousandsDotsTest, Table) {
       {"--1", ""},
       {"1 234", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(formatThousandsDots(c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(FormatThousandsDots(c.text), c.want) << c.text;
 }
 
 TEST(ToIntStringTest, Table) {
@@ -130,7 +130,7 @@ TEST(ToIntStringTest, Table) {
       {Null(), ""},
       {Absent(), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(toIntString(c.value), c.want) << Show(c.value);
+  for (const Case& c : cases) EXPECT_EQ(ToIntString(c.value), c.want) << Show(c.value);
 }
 
 TEST(FormatRUTTest, Table) {

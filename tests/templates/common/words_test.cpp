@@ -7,6 +7,13 @@
 namespace common {
 namespace {
 
+using detail::Centenas;
+using detail::Decenas;
+using detail::DecenasY;
+using detail::Miles;
+using detail::Millones;
+using detail::Seccion;
+using detail::Unidades;
 using testing::Null;
 using testing::Num;
 using testing::Show;
@@ -31,11 +38,11 @@ TEST(WordTablesTest, UnitsTensAndHundreds) {
       {9, "nueve", "noventa", "novecientos"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(unidades(r.n), r.unit) << r.n;
-    EXPECT_EQ(decenas(10 * r.n), r.tens) << r.n;
-    EXPECT_EQ(centenas(100 * r.n), r.hundreds) << r.n;
+    EXPECT_EQ(Unidades(r.n), r.unit) << r.n;
+    EXPECT_EQ(Decenas(10 * r.n), r.tens) << r.n;
+    EXPECT_EQ(Centenas(100 * r.n), r.hundreds) << r.n;
   }
-  for (int64_t n : {0, 10, -1, 100}) EXPECT_EQ(unidades(n), "") << n;
+  for (int64_t n : {0, 10, -1, 100}) EXPECT_EQ(Unidades(n), "") << n;
 }
 
 TEST(DecenasTest, Table) {
@@ -66,14 +73,14 @@ TEST(DecenasTest, Table) {
       {-10, "Número fuera de rango"},
       {-5, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(decenas(c.n), c.want) << c.n;
+  for (const Case& c : cases) EXPECT_EQ(Decenas(c.n), c.want) << c.n;
 }
 
 TEST(DecenasYTest, Table) {
-  EXPECT_EQ(decenasY("treinta", 1), "treinta y un");
-  EXPECT_EQ(decenasY("noventa", 9), "noventa y nueve");
-  EXPECT_EQ(decenasY("cuarenta", 0), "cuarenta");
-  EXPECT_EQ(decenasY("cuarenta", -3), "cuarenta");
+  EXPECT_EQ(DecenasY("treinta", 1), "treinta y un");
+  EXPECT_EQ(DecenasY("noventa", 9), "noventa y nueve");
+  EXPECT_EQ(DecenasY("cuarenta", 0), "cuarenta");
+  EXPECT_EQ(DecenasY("cuarenta", -3), "cuarenta");
 }
 
 TEST(CentenasTest, Table) {
@@ -95,7 +102,7 @@ TEST(CentenasTest, Table) {
       {999, "novecientos noventa y nueve"},
       {1000, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(centenas(c.n), c.want) << c.n;
+  for (const Case& c : cases) EXPECT_EQ(Centenas(c.n), c.want) << c.n;
 }
 
 TEST(SeccionTest, Table) {
@@ -117,21 +124,21 @@ TEST(SeccionTest, Table) {
       {5000, 0, "mil", "mil", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(seccion(c.n, c.divisor, c.singular, c.plural), c.want) << c.n << "/" << c.divisor;
+    EXPECT_EQ(Seccion(c.n, c.divisor, c.singular, c.plural), c.want) << c.n << "/" << c.divisor;
   }
 }
 
 TEST(MilesAndMillonesTest, Table) {
-  EXPECT_EQ(miles(0), "");
-  EXPECT_EQ(miles(5), "cinco");
-  EXPECT_EQ(miles(1000), "mil");
-  EXPECT_EQ(miles(1001), "mil un");
-  EXPECT_EQ(miles(999999), "novecientos noventa y nueve mil novecientos noventa y nueve");
-  EXPECT_EQ(millones(0), "");
-  EXPECT_EQ(millones(1), "un");
-  EXPECT_EQ(millones(1000000), "un millón de");
-  EXPECT_EQ(millones(1000001), "un millón un");
-  EXPECT_EQ(millones(3000000000), "tres mil millones de");
+  EXPECT_EQ(Miles(0), "");
+  EXPECT_EQ(Miles(5), "cinco");
+  EXPECT_EQ(Miles(1000), "mil");
+  EXPECT_EQ(Miles(1001), "mil un");
+  EXPECT_EQ(Miles(999999), "novecientos noventa y nueve mil novecientos noventa y nueve");
+  EXPECT_EQ(Millones(0), "");
+  EXPECT_EQ(Millones(1), "un");
+  EXPECT_EQ(Millones(1000000), "un millón de");
+  EXPECT_EQ(Millones(1000001), "un millón un");
+  EXPECT_EQ(Millones(3000000000), "tres mil millones de");
 }
 
 TEST(AmountToWordsTest, PesosTable) {
@@ -213,13 +220,13 @@ TEST(AmountToWordsTest, CurrenciesAndUnreadableAmounts) {
 }
 
 TEST(AmountToWordsPlainTest, Table) {
-  EXPECT_EQ(amountToWordsPlain(Num(1000000)), "un millón de");
-  EXPECT_EQ(amountToWordsPlain(Num(0)), "cero");
-  EXPECT_EQ(amountToWordsPlain(Num(0.99)), "cero");
-  EXPECT_EQ(amountToWordsPlain(Num(21)), "veintiun");
-  EXPECT_EQ(amountToWordsPlain(Num(1)), "un");
-  EXPECT_EQ(amountToWordsPlain(Absent()), "");
-  EXPECT_EQ(amountToWordsPlain(Text("x")), "");
+  EXPECT_EQ(AmountToWordsPlain(Num(1000000)), "un millón de");
+  EXPECT_EQ(AmountToWordsPlain(Num(0)), "cero");
+  EXPECT_EQ(AmountToWordsPlain(Num(0.99)), "cero");
+  EXPECT_EQ(AmountToWordsPlain(Num(21)), "veintiun");
+  EXPECT_EQ(AmountToWordsPlain(Num(1)), "un");
+  EXPECT_EQ(AmountToWordsPlain(Absent()), "");
+  EXPECT_EQ(AmountToWordsPlain(Text("x")), "");
 }
 
 TEST(AmountToWordsDescTest, Table) {

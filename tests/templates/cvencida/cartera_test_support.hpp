@@ -27,8 +27,8 @@ inline std::string TextAt(const templates::Blocks& blocks, int64_t x, int64_t y)
   std::string found = "<none>";
   int count = 0;
   for (const auto& b : blocks) {
-    if (b.X == x && b.Y == y) {
-      found = b.Text;
+    if (b.x == x && b.y == y) {
+      found = b.text;
       ++count;
     }
   }

@@ -25,18 +25,18 @@ TEST(CarteraMarginsTest, LeftAndTopMarginsShiftEveryBlock) {
       {"cupon.json", CuponPlanPagoBlocks},
   };
   printer::PrinterConfig shifted = FixedConfig();
-  shifted.MarginLeft = 3;
-  shifted.MarginTop = 5;
+  shifted.margin_left = 3;
+  shifted.margin_top = 5;
   // The right and bottom margins play no part in these forms.
-  shifted.MarginRight = 7;
-  shifted.MarginBottom = 11;
+  shifted.margin_right = 7;
+  shifted.margin_bottom = 11;
   for (const Form& form : forms) {
     SCOPED_TRACE(form.example);
     const json::Value data = ExampleData(form.example);
     Blocks expected = form.blocks(data, FixedConfig());
     for (auto& b : expected) {
-      b.X += 3;
-      b.Y += 5;
+      b.x += 3;
+      b.y += 5;
     }
     EXPECT_EQ(form.blocks(data, shifted), expected);
   }

@@ -20,9 +20,9 @@ constexpr size_t kGroupA = 24;
 constexpr size_t kGroupC = 26;
 
 TEST(GetDescripcionTipoEntrega, NamesTheTwoDeliveryTypes) {
-  EXPECT_EQ(getDescripcionTipoEntrega(1), "LA VISTA");
-  EXPECT_EQ(getDescripcionTipoEntrega(2), "PLAZO (AVISO PREVIO 30 DIAS)");
-  for (int64_t other : {0, 3, -1, 12}) EXPECT_EQ(getDescripcionTipoEntrega(other), "") << other;
+  EXPECT_EQ(GetDescripcionTipoEntrega(1), "LA VISTA");
+  EXPECT_EQ(GetDescripcionTipoEntrega(2), "PLAZO (AVISO PREVIO 30 DIAS)");
+  for (int64_t other : {0, 3, -1, 12}) EXPECT_EQ(GetDescripcionTipoEntrega(other), "") << other;
 }
 
 TEST(BoletaGarantiaBlocks, EmptyDataPlacesEveryFixedBlockAndOneLinePerGroup) {
@@ -232,8 +232,8 @@ TEST(BoletaGarantiaBlocks, MarginsShiftEveryBlockAndNarrowTheWrapping) {
   json::Value data = Data(kGuarantee);
   data["observacion"] = kLongReference;
   printer::PrinterConfig config = FixedConfig();
-  config.MarginLeft = 4;
-  config.MarginTop = 3;
+  config.margin_left = 4;
+  config.margin_top = 3;
   const Blocks plain = BoletaGarantiaBlocks(data, FixedConfig());
   const Blocks shifted = BoletaGarantiaBlocks(data, config);
 
@@ -241,15 +241,15 @@ TEST(BoletaGarantiaBlocks, MarginsShiftEveryBlockAndNarrowTheWrapping) {
   ASSERT_GE(shifted.size(), 24u);
   for (size_t i = 0; i < 24; ++i) {
     Block moved = plain[i];
-    moved.Y += 3;
-    moved.X = i == 1 || i == 8 ? 56 : i == 14 ? 65 : moved.X + 4;
+    moved.y += 3;
+    moved.x = i == 1 || i == 8 ? 56 : i == 14 ? 65 : moved.x + 4;
     EXPECT_EQ(shifted[i], moved) << "block " << i;
   }
   // The reference wraps at 96 columns in the receipts and 81 in the form.
   const Blocks expected_groups = {
-      {14, 55, plain[24].Text, 8},
-      {14, 126, plain[25].Text, 8},
-      {42, 179, plain[26].Text, 7},
+      {14, 55, plain[24].text, 8},
+      {14, 126, plain[25].text, 8},
+      {42, 179, plain[26].text, 7},
       {14, 61,
        "Referencia: Para garantizar el fiel cumplimiento del contrato de reparación de veredas de "
        "la calle",
@@ -289,13 +289,13 @@ TEST_P(BoletaCentring, PlacesTheCentredColumns) {
   json::Value data = Data(kGuarantee);
   data["tipoEntrega"] = c.tipo_entrega;
   printer::PrinterConfig config = FixedConfig();
-  config.GridCols = c.grid_cols;
-  config.MarginLeft = c.left;
-  config.MarginRight = c.right;
+  config.grid_cols = c.grid_cols;
+  config.margin_left = c.left;
+  config.margin_right = c.right;
   const Blocks blocks = BoletaGarantiaBlocks(data, config);
-  EXPECT_EQ(blocks[1].X, c.title_column);
-  EXPECT_EQ(blocks[8].X, c.title_column);
-  EXPECT_EQ(blocks[kPayableLine].X, c.payable_column);
+  EXPECT_EQ(blocks[1].x, c.title_column);
+  EXPECT_EQ(blocks[8].x, c.title_column);
+  EXPECT_EQ(blocks[kPayableLine].x, c.payable_column);
 }
 
 INSTANTIATE_TEST_SUITE_P(Margins, BoletaCentring,
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Margins, BoletaCentring,
 TEST(BoletaGarantiaBlocks, NoRoomWrapsOneCharacterPerLine) {
   json::Value data = Data(R"({"observacion": "Aval"})");
   printer::PrinterConfig config = FixedConfig();
-  config.MarginRight = 120;  // 10 usable columns: every width is below 1
+  config.margin_right = 120;  // 10 usable columns: every width is below 1
   const Blocks blocks = BoletaGarantiaBlocks(data, config);
   const Blocks form_reference(blocks.end() - 4, blocks.end());
   const Blocks expected = {

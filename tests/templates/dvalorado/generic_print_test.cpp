@@ -78,12 +78,12 @@ TEST(GenericPrintBlocks, EmptyDataKeepsLabelsAndDashes) {
 
 TEST(GenericPrintBlocks, MarginsMoveEveryBlock) {
   printer::PrinterConfig config = FixedConfig();
-  config.MarginLeft = 3;
-  config.MarginTop = 5;
+  config.margin_left = 3;
+  config.margin_top = 5;
   Blocks expected = kExpected;
   for (Block& block : expected) {
-    block.X += 3;
-    block.Y += 5;
+    block.x += 3;
+    block.y += 5;
   }
   EXPECT_EQ(GenericPrintBlocks(Data(kNested), config), expected);
 }
@@ -93,7 +93,7 @@ constexpr const char* kNone = "(no block)";
 // The text of the block at a cell, kNone when there is none.
 std::string TextAt(const Blocks& blocks, int64_t x, int64_t y) {
   for (const Block& block : blocks) {
-    if (block.X == x && block.Y == y) return block.Text;
+    if (block.x == x && block.y == y) return block.text;
   }
   return kNone;
 }

@@ -15,7 +15,7 @@
 namespace templates {
 
 void PrintTo(const Block& block, std::ostream* os) {
-  *os << "{" << block.X << ", " << block.Y << ", \"" << block.Text << "\", " << block.FontSize
+  *os << "{" << block.x << ", " << block.y << ", \"" << block.text << "\", " << block.font_size
       << "}";
 }
 

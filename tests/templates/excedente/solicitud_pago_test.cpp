@@ -112,12 +112,12 @@ TEST(SolicitudPagoBlocks, LaysOutATransferWithItsItems) {
 
 TEST(SolicitudPagoBlocks, MarginsMoveEveryBlock) {
   printer::PrinterConfig config = FixedConfig();
-  config.MarginLeft = 3;
-  config.MarginTop = 5;
+  config.margin_left = 3;
+  config.margin_top = 5;
   Blocks expected = kTransfer;
   for (Block& block : expected) {
-    block.X += 3;
-    block.Y += 5;
+    block.x += 3;
+    block.y += 5;
   }
   EXPECT_EQ(SolicitudPagoBlocks(TransferRequest(), config), expected);
 }
@@ -125,13 +125,13 @@ TEST(SolicitudPagoBlocks, MarginsMoveEveryBlock) {
 // The blocks from the destination line down to, not including, the table heading.
 Blocks DestinationBlocks(const Blocks& blocks) {
   auto heading = std::find_if(blocks.begin(), blocks.end(),
-                              [](const Block& b) { return b.Text == "Excedente por pagar"; });
+                              [](const Block& b) { return b.text == "Excedente por pagar"; });
   return Blocks(blocks.begin() + 8, heading);
 }
 
 int64_t RowOf(const Blocks& blocks, const std::string& text) {
   for (const Block& block : blocks) {
-    if (block.Text == text) return block.Y;
+    if (block.text == text) return block.y;
   }
   return -1;
 }
@@ -250,15 +250,15 @@ TEST(SolicitudPagoBlocks, ItemsFallBackToTheDocumentCurrencyAndDecimals) {
     {"monto": 99.5, "simboloMoneda": " ", "decimal": "1"}
   ]}})");
   const Blocks blocks = SolicitudPagoBlocks(data, FixedConfig());
-  EXPECT_EQ(blocks[16 + 3].Text, "UF 21,15");
-  EXPECT_EQ(blocks[23 + 3].Text, "$ 3.500");
-  EXPECT_EQ(blocks[30 + 3].Text, "UF 99,5");
+  EXPECT_EQ(blocks[16 + 3].text, "UF 21,15");
+  EXPECT_EQ(blocks[23 + 3].text, "$ 3.500");
+  EXPECT_EQ(blocks[30 + 3].text, "UF 99,5");
 
   data["printData"]["decimal"] = 0;
   data["printData"]["pagos"] = Data(R"([{"monto": 21.15, "decimal": 2}, {"monto": 21.15}])");
   const Blocks whole = SolicitudPagoBlocks(data, FixedConfig());
-  EXPECT_EQ(whole[16 + 3].Text, "UF 21,15");
-  EXPECT_EQ(whole[23 + 3].Text, "UF 21");
+  EXPECT_EQ(whole[16 + 3].text, "UF 21,15");
+  EXPECT_EQ(whole[23 + 3].text, "UF 21");
 }
 
 // One member of "printData" and the text of the upper block it fills.
@@ -275,7 +275,7 @@ TEST_P(Header, FillsItsBlock) {
   json::Value data = json::Value::object();
   data["printData"] = Data(GetParam().print_data);
   const Blocks blocks = SolicitudPagoBlocks(data, FixedConfig());
-  EXPECT_EQ(blocks[GetParam().block].Text, GetParam().expected);
+  EXPECT_EQ(blocks[GetParam().block].text, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,7 +15,7 @@ struct FechaCase {
 class FechaPalabraTest : public testing::TestWithParam<FechaCase> {};
 
 TEST_P(FechaPalabraTest, WritesTheDateInCapitals) {
-  EXPECT_EQ(fechaPalabra(GetParam().input), GetParam().expected);
+  EXPECT_EQ(FechaPalabra(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

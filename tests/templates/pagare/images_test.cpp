@@ -28,7 +28,7 @@ TEST(RenderSvgToPngTest, StretchesEachAxisOfTheViewBoxOnItsOwn) {
   constexpr std::string_view kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg"
       width="400" height="10" viewBox="10 20 100 50">
     <rect x="10" y="20" width="50" height="50" fill="#ff0000"/></svg>)";
-  base::Result<std::string> png = renderSVGToPNG(kSvg, 40, 40);
+  base::Result<std::string> png = RenderSVGToPNG(kSvg, 40, 40);
   ASSERT_TRUE(png.ok()) << png.error().message();
   pdftools::Png image(png.value());
   ASSERT_TRUE(image.ok());
@@ -72,7 +72,7 @@ TEST(RenderSvgToPngTest, DrawsEmbeddedRasterPatternFills) {
                     BluePixelBase64() + R"svg("/>
     </pattern></defs>
     <rect width="10" height="10" fill="url(#p)"/></svg>)svg";
-  base::Result<std::string> png = renderSVGToPNG(svg, 8, 8);
+  base::Result<std::string> png = RenderSVGToPNG(svg, 8, 8);
   ASSERT_TRUE(png.ok()) << png.error().message();
   pdftools::Png image(png.value());
   ASSERT_TRUE(image.ok());
@@ -81,7 +81,7 @@ TEST(RenderSvgToPngTest, DrawsEmbeddedRasterPatternFills) {
 
 TEST(RenderSvgToPngTest, ReportsADocumentThatDoesNotParse) {
   for (std::string_view bad : {"", "not svg at all", "<svg xmlns='http://www.w3.org/2000/svg'"}) {
-    base::Result<std::string> png = renderSVGToPNG(bad, 10, 10);
+    base::Result<std::string> png = RenderSVGToPNG(bad, 10, 10);
     EXPECT_FALSE(png.ok()) << "input: " << bad;
   }
 }
@@ -115,7 +115,7 @@ TEST(LogoTest, RasterisesAt200By60WithTransparency) {
 TEST(QrCodePngTest, ReadsBackAsItsText) {
   for (const std::string& text :
        std::vector<std::string>{"12345", "0098765432", "Pagaré N° 7", std::string(40, 'x')}) {
-    base::Result<std::string> png = qrCodePNG(text, 128);
+    base::Result<std::string> png = QrCodePNG(text, 128);
     ASSERT_TRUE(png.ok()) << png.error().message();
     pdftools::Png image(png.value());
     ASSERT_TRUE(image.ok());
@@ -129,7 +129,7 @@ TEST(QrCodePngTest, ReadsBackAsItsText) {
 }
 
 TEST(QrCodePngTest, ReportsTextTooLongForAnyVersion) {
-  EXPECT_FALSE(qrCodePNG(std::string(5000, 'x'), 128).ok());
+  EXPECT_FALSE(QrCodePNG(std::string(5000, 'x'), 128).ok());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr double kTolerance = 0.3;
 
 printer::PrinterConfig Config(std::string paper = "Letter") {
   printer::PrinterConfig config = printer::FixedPageConfig();
-  config.PaperSize = paper;
+  config.paper_size = paper;
   return config;
 }
 
@@ -186,12 +186,12 @@ TEST(RenderPagarePdfTest, PrintsEveryClauseInOrderThenTheNotaryAndTaxNote) {
   json::Value data = Example("pagare_avales.json");
   std::string text = Flatten(pdftools::PdfText(Render(data)));
   PagareData p = ReadPagareData(data);
-  std::vector<std::string> expected = clausulasPagare(p);
-  expected.push_back(lineaFirmaNotario() + " Notario");
+  std::vector<std::string> expected = ClausulasPagare(p);
+  expected.push_back(LineaFirmaNotario() + " Notario");
   for (const Aval& aval : p.avales) {
     expected.push_back("AVAL");
-    for (const std::string& line : parrafosAval(p, aval)) expected.push_back(line);
-    expected.push_back(lineaFirmaNotario() + " Notario");
+    for (const std::string& line : ParrafosAval(p, aval)) expected.push_back(line);
+    expected.push_back(LineaFirmaNotario() + " Notario");
   }
   expected.push_back(std::string(kNotaImpuesto));
   size_t at = 0;
@@ -203,10 +203,10 @@ TEST(RenderPagarePdfTest, PrintsEveryClauseInOrderThenTheNotaryAndTaxNote) {
 }
 
 TEST(RenderPagarePdfTest, DateInWordsOnceAfterTheClausesAndOncePerNotaryBlock) {
-  const std::string kFecha = "En SANTIAGO a 5 DE MARZO DE 2024\n";
-  EXPECT_EQ(Count(pdftools::PdfText(Render(Example("pagare.json"))), kFecha), 2);
-  EXPECT_EQ(Count(pdftools::PdfText(Render(Example("pagare_avales.json"))), kFecha), 4);
-  EXPECT_EQ(Count(pdftools::PdfText(Render(WithGuarantors(3))), kFecha), 5);
+  const std::string fecha = "En SANTIAGO a 5 DE MARZO DE 2024\n";
+  EXPECT_EQ(Count(pdftools::PdfText(Render(Example("pagare.json"))), fecha), 2);
+  EXPECT_EQ(Count(pdftools::PdfText(Render(Example("pagare_avales.json"))), fecha), 4);
+  EXPECT_EQ(Count(pdftools::PdfText(Render(WithGuarantors(3))), fecha), 5);
 }
 
 TEST(RenderPagarePdfTest, UnreadableDateIsPrintedAsReceived) {

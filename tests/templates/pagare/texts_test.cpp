@@ -38,7 +38,7 @@ constexpr std::string_view kCompleto = R"({
 })";
 
 std::vector<std::string> Clausulas(const json::Value& data) {
-  return clausulasPagare(ReadPagareData(data));
+  return ClausulasPagare(ReadPagareData(data));
 }
 
 // The first few words of each printed line, enough to tell the clauses apart.
@@ -194,8 +194,8 @@ TEST(ClausulasPagareTest, SnakeCaseFallbacksServeNumberAndDate) {
   PagareData p = ReadPagareData(Parse(R"({"numeroOperacion": " ", "numero_operacion": 777,
                                           "fecha_sis": "05032024"})"));
   EXPECT_EQ(p.numero, "777");
-  EXPECT_EQ(tituloNumero(p), "Pagaré N° 777");
-  EXPECT_EQ(lineaNumero(p), "N° 777");
+  EXPECT_EQ(TituloNumero(p), "Pagaré N° 777");
+  EXPECT_EQ(LineaNumero(p), "N° 777");
   EXPECT_EQ(p.fecha_palabras, "5 DE MARZO DE 2024");
 }
 
@@ -208,12 +208,12 @@ TEST(ParrafosAvalTest, ReadsEachObjectElementAndSkipsTheRest) {
   ]})");
   PagareData p = ReadPagareData(data);
   ASSERT_EQ(p.avales.size(), 2u);
-  EXPECT_THAT(parrafosAval(p, p.avales[0]),
+  EXPECT_THAT(ParrafosAval(p, p.avales[0]),
               ElementsAre("Nombre o Razón Social: PEDRO SOTO", "Domicilio: Ahumada 11, Centro, 3",
                           "RUT: 12.345.678-K", "NOTARIO:", "En SANTIAGO a 5 DE MARZO DE 2024",
                           "Autorizo la firma de don (ña): " + std::string(56, '_'),
                           "Cédula Nacional de Identidad N°: " + std::string(56, '_')));
-  std::vector<std::string> second = parrafosAval(p, p.avales[1]);
+  std::vector<std::string> second = ParrafosAval(p, p.avales[1]);
   EXPECT_EQ(second[0], "Nombre o Razón Social: ");
   EXPECT_EQ(second[1], "Domicilio: Moneda 975, ,");
   EXPECT_EQ(second[2], "RUT: ");
