@@ -2,37 +2,7 @@
 
 #include <utility>
 
-#include "base/unicode.hpp"
-
 namespace service {
-
-AllowedOrigins::AllowedOrigins(const std::vector<std::string>& list) {
-  for (const std::string& entry : list) {
-    std::string_view origin = base::TrimSpace(entry);
-    if (origin.empty()) continue;
-    if (origin == "*") {
-      allow_all_ = true;
-    } else {
-      origins_.emplace(origin);
-    }
-  }
-}
-
-bool AllowedOrigins::Lists(std::string_view origin) const {
-  return origins_.find(origin) != origins_.end();
-}
-
-std::vector<std::string> CorsOriginList(std::string_view setting) {
-  std::string_view value = base::TrimSpace(setting);
-  if (value.empty()) return {"*"};
-  std::vector<std::string> list;
-  for (;;) {
-    std::size_t comma = value.find(',');
-    list.emplace_back(value.substr(0, comma));
-    if (comma == std::string_view::npos) return list;
-    value.remove_prefix(comma + 1);
-  }
-}
 
 namespace {
 
@@ -46,11 +16,17 @@ class CorsMiddleware : public Handler {
     Response& response = exchange->response();
     std::string origin = request.Header("Origin");
     if (!origin.empty()) {
-      if (origins_->allow_all()) {
-        response.SetHeader("Access-Control-Allow-Origin", "*");
-      } else if (origins_->Lists(origin)) {
-        response.SetHeader("Access-Control-Allow-Origin", origin);
-        response.SetHeader("Vary", "Origin");
+      switch (origins_->Decide(origin)) {
+        case OriginDecision::kAnyOrigin:
+          response.SetHeader("Access-Control-Allow-Origin", "*");
+          break;
+        case OriginDecision::kListed:
+          response.SetHeader("Access-Control-Allow-Origin", origin);
+          response.SetHeader("Vary", "Origin");
+          break;
+        case OriginDecision::kNoOrigin:
+        case OriginDecision::kRefused:
+          break;
       }
       response.SetHeader("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
       response.SetHeader("Access-Control-Allow-Headers", "Content-Type, Authorization");

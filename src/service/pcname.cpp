@@ -132,7 +132,7 @@ std::optional<HandshakeRefusal> CheckWebSocketHandshake(const Request& request,
     return refusal;
   }
   std::string origin = request.Header("Origin");
-  if (!origin.empty() && !origins.Allows(origin)) {
+  if (origins.Decide(origin) == OriginDecision::kRefused) {
     return refuse(403, "request origin not allowed: " + base::Quote(origin));
   }
   if (IsBlankText(request.Header("Sec-WebSocket-Key"))) {

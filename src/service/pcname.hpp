@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/error.hpp"
-#include "service/cors.hpp"
 #include "service/handler.hpp"
+#include "service/origins.hpp"
 
 namespace service {
 

@@ -66,7 +66,7 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
       return;
     }
     if (std::string origin = request.Header("Origin");
-        !origin.empty() && !origins_->Allows(origin)) {
+        origins_->Decide(origin) == OriginDecision::kRefused) {
       Fail(exchange, 403, "origin not allowed");
       base::Logf("print request refused: origin not allowed: {}", base::Quote(origin));
       return;

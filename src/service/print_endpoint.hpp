@@ -8,8 +8,8 @@
 #include "base/error.hpp"
 #include "json/parse.hpp"
 #include "printer/config.hpp"
-#include "service/cors.hpp"
 #include "service/handler.hpp"
+#include "service/origins.hpp"
 
 namespace service {
 

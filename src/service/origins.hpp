@@ -1,0 +1,40 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace service {
+
+// What the service makes of the Origin header of a browser's request. Every
+// route that answers browsers (CORS, /print, /pcname) decides through
+// AllowedOrigins::Decide, so that they can never disagree.
+enum class OriginDecision {
+  kNoOrigin,   // no Origin header: not a cross-origin request, always served
+  kAnyOrigin,  // every origin is allowed ("*")
+  kListed,     // the origin is one of the listed ones
+  kRefused,    // an origin that is not listed while not every origin is allowed
+};
+
+// The browser origins the service answers, built once and read-only afterwards.
+class AllowedOrigins {
+ public:
+  // Each entry is trimmed; empty entries are dropped; "*" allows every origin;
+  // any other entry is an origin compared byte for byte.
+  explicit AllowedOrigins(const std::vector<std::string>& list);
+
+  // The decision on a request whose Origin header is `origin` (empty when the
+  // request has none).
+  OriginDecision Decide(std::string_view origin) const;
+
+ private:
+  bool allow_all_ = false;
+  std::set<std::string, std::less<>> origins_;
+};
+
+// The origin list of a CORS_ALLOW_ORIGINS value: the trimmed value split at every
+// ",", or the one entry "*" when the trimmed value is empty.
+std::vector<std::string> CorsOriginList(std::string_view setting);
+
+}  // namespace service

@@ -1,0 +1,36 @@
+#include "service/origins.hpp"
+
+#include <gtest/gtest.h>
+
+namespace service {
+namespace {
+
+struct DecideCase {
+  const char* setting;  // CORS_ALLOW_ORIGINS
+  const char* origin;   // "" when the request has no Origin
+  OriginDecision want;
+};
+
+class OriginDecisionTest : public ::testing::TestWithParam<DecideCase> {};
+
+TEST_P(OriginDecisionTest, Decides) {
+  const DecideCase& c = GetParam();
+  AllowedOrigins origins(CorsOriginList(c.setting));
+  EXPECT_EQ(origins.Decide(c.origin), c.want) << c.setting << " / " << c.origin;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OriginDecisionTest,
+    ::testing::Values(DecideCase{"", "", OriginDecision::kNoOrigin},
+                      DecideCase{"http://a.test", "", OriginDecision::kNoOrigin},
+                      DecideCase{"", "http://a.test", OriginDecision::kAnyOrigin},
+                      DecideCase{"http://a.test,*", "http://z.test", OriginDecision::kAnyOrigin},
+                      DecideCase{" http://a.test , http://b.test", "http://b.test",
+                                 OriginDecision::kListed},
+                      DecideCase{"http://a.test", "http://c.test", OriginDecision::kRefused},
+                      DecideCase{"http://a.test", "HTTP://A.TEST", OriginDecision::kRefused},
+                      DecideCase{"http://a.test", "http://a.test/", OriginDecision::kRefused},
+                      DecideCase{" , ,, ", "http://a.test", OriginDecision::kRefused}));
+
+}  // namespace
+}  // namespace service
