@@ -17,7 +17,7 @@ test_packages=(
   poppler-utils qpdf zbar-tools curl python3
   cups cups-client cups-filters printer-driver-cups-pdf
   clang libclang-rt-14-dev
-  chromium
+  chromium openssl
   xvfb xauth xdotool imagemagick trayer dunst dbus-x11 libnotify-bin
 )
 windows_packages=(

@@ -66,10 +66,11 @@ def find_executable():
 
 
 class Browser:
-    """One Chromium process with a fresh profile in `profile_dir`."""
+    """One Chromium process with a fresh profile in `profile_dir`; `extra_flags` go
+    on its command line after the usual ones."""
 
-    def __init__(self, executable, profile_dir, log_path=None):
-        flags = list(_FLAGS) + [f"--user-data-dir={profile_dir}"]
+    def __init__(self, executable, profile_dir, log_path=None, extra_flags=()):
+        flags = list(_FLAGS) + [f"--user-data-dir={profile_dir}", *extra_flags]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root.
         command_read, self._command_write = os.pipe()
@@ -230,9 +231,10 @@ class Page:
                 raise TimeoutError(f"page never satisfied: {expression}")
             time.sleep(0.05)
 
-    def screenshot(self, path):
-        """Writes a PNG of the whole page to `path`."""
+    def screenshot(self, path, whole_page=True):
+        """Writes a PNG of the whole page, or of the viewport alone, to `path`. (A
+        plugin such as the PDF viewer is painted only inside the viewport.)"""
         data = self.call("Page.captureScreenshot",
-                         {"format": "png", "captureBeyondViewport": True})["data"]
+                         {"format": "png", "captureBeyondViewport": whole_page})["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))

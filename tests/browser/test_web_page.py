@@ -10,7 +10,6 @@ screenshots go; a temporary directory when unset), QUORVEL_CHROMIUM (a browser
 other than the chromium on PATH). Exits with status 77 when there is no Chromium.
 """
 
-import functools
 import glob
 import http.server
 import json
@@ -22,7 +21,6 @@ import tempfile
 import threading
 import time
 import unittest
-import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
@@ -30,42 +28,12 @@ EXAMPLES_DIR = os.path.join(SOURCE_DIR, "examples")
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "integration"))
 
 import chromium  # noqa: E402
+import demo_page  # noqa: E402
 import harness  # noqa: E402
+from demo_page import js as _js  # noqa: E402
+from static_site import StaticSite  # noqa: E402
 
 NO_PRINTER_MESSAGE = "no printer setup choose one of this"
-
-
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-class StaticSite:
-    """The repository served over HTTP on a free loopback port, on a thread of its
-    own, as the page's instructions have it."""
-
-    def __init__(self):
-        handler = functools.partial(_QuietHandler, directory=SOURCE_DIR)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
-        self.thread = threading.Thread(target=self.server.serve_forever,
-                                       kwargs={"poll_interval": 0.1}, daemon=True)
-        self.thread.start()
-
-    def page_url(self, service_url, timeout_ms=None):
-        query = {"service": service_url}
-        if timeout_ms:
-            query["timeout"] = str(timeout_ms)
-        return f"{self.origin}/examples/web/index.html?{urllib.parse.urlencode(query)}"
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join(timeout=5)
-
-
-def _js(value):
-    return json.dumps(value)
 
 
 class WebPageTest(unittest.TestCase):
@@ -119,46 +87,23 @@ class WebPageTest(unittest.TestCase):
         return page
 
     def wait_checks(self, page):
-        """Waits until health and host name are shown; returns both (state, text)."""
-        page.wait_until("['health', 'hostname'].every("
-                        "id => document.getElementById(id).dataset.state !== 'checking')")
-        return [page.evaluate(f"[document.getElementById({_js(i)}).dataset.state, "
-                              f"document.getElementById({_js(i)}).textContent]")
-                for i in ("health", "hostname")]
+        """Waits until health and host name are shown; returns both [state, text]."""
+        return [list(check[:2]) for check in demo_page.wait_checks(page)]
 
     def choose_sample(self, page, name):
         """Picks a sample in the page and returns the request the box then holds."""
-        page.evaluate(f"""(() => {{
-            const picker = document.getElementById('sample');
-            picker.value = {_js(name)};
-            picker.dispatchEvent(new Event('change'));
-        }})()""")
-        state = page.wait_until(
-            "['loaded', 'error'].find("
-            "s => s === document.getElementById('sample-note').dataset.state)")
-        self.assertEqual(state, "loaded", page.evaluate(
-            "document.getElementById('sample-note').textContent"))
-        return json.loads(page.evaluate("document.getElementById('body').value"))
+        state, note, body = demo_page.choose_sample(page, name)
+        self.assertEqual(state, "loaded", note)
+        return body
 
     def press_print(self, page):
-        """Presses Print and returns the reply area: outcome, summary, printers, raw reply."""
-        page.evaluate("document.getElementById('print').click()")
-        page.wait_until("document.getElementById('reply').dataset.outcome !== 'sending'")
-        return page.evaluate("""({
-            outcome: document.getElementById('reply').dataset.outcome,
-            summary: document.getElementById('reply-summary').textContent,
-            printers: [...document.querySelectorAll('#printers li')].map(li => li.textContent),
-            raw: document.getElementById('reply-raw').textContent,
-        })""")
+        return demo_page.press_print(page)
 
     def client_call(self, page, service_url, call, timeout_ms=5000):
-        """Runs `call` (for instance "print('calibrate', {})") on a client made in the
-        page by the module itself, and returns its result."""
-        return page.evaluate(f"""(async () => {{
-            const {{ createClient }} = await import(new URL('quorvel-client.js', location.href));
-            const client = createClient({{ baseUrl: {_js(service_url)}, timeoutMs: {timeout_ms} }});
-            return await client.{call};
-        }})()""")
+        """The value `call` resolves with (see demo_page.client_call)."""
+        outcome = demo_page.client_call(page, service_url, call, timeout_ms)
+        self.assertIn("value", outcome)
+        return outcome["value"]
 
     def saved_pdf(self, svc, path):
         self.assertEqual(os.path.dirname(path), svc.output_dir)
@@ -221,7 +166,8 @@ class WebPageTest(unittest.TestCase):
 
         result = self.client_call(page, service_url, "print('abono', {})")
         self.assertEqual(result, {
-            "ok": False, "status": 400, "printers": ["as_pdf"], "error": NO_PRINTER_MESSAGE,
+            "ok": False, "status": 400, "printers": ["as_pdf"], "reason": "service",
+            "error": NO_PRINTER_MESSAGE,
             "reply": {"statuscode": 1, "message": NO_PRINTER_MESSAGE, "printers": ["as_pdf"]},
         })
         self.assertEqual(os.listdir(svc.output_dir), [])
@@ -231,12 +177,17 @@ class WebPageTest(unittest.TestCase):
         service_url = f"http://{svc.addr}"
         page = self.open_page(self.unlisted_site.page_url(service_url))
 
-        health, host = self.wait_checks(page)
+        health, host = demo_page.wait_checks(page)
         self.assertEqual(health[0], "error")
         self.assertEqual(host[0], "error")
         refused = self.client_call(page, service_url, "print('calibrate', {})")
-        self.assertEqual((refused["ok"], refused["status"], refused["reply"]), (False, 0, None))
+        self.assertEqual((refused["ok"], refused["status"], refused["reply"], refused["reason"]),
+                         (False, 0, None, "origin-not-allowed"))
         self.assertIn("does not allow this page's origin", refused["error"])
+        self.assertIn(self.unlisted_site.origin, refused["error"])
+        self.assertEqual(health[2], "origin-not-allowed")
+        preview = demo_page.client_call(page, service_url, "preview('calibrate', {})")["error"]
+        self.assertEqual(preview["reason"], "origin-not-allowed")
 
         # A form-like request needs no preflight, so the browser does send it; the
         # service refuses it and the page cannot read the answer.
@@ -256,10 +207,11 @@ class WebPageTest(unittest.TestCase):
         messages = svc.log_messages()
         self.assertIn(f"print request refused: origin not allowed: \"{self.unlisted_site.origin}\"",
                       messages)
-        self.assertFalse([m for m in messages if m.startswith("print job:")], messages)
+        self.assertFalse([m for m in messages if m.startswith(("print job:", "preview job:"))],
+                         messages)
         self.assertEqual(os.listdir(svc.output_dir), [])
 
-    def test_calls_time_out_and_close_their_sockets(self):
+    def test_calls_time_out_and_close_their_connections(self):
         # A port that accepts connections (in the kernel's queue) and never answers.
         silent = socket.socket()
         self.addCleanup(silent.close)
@@ -270,23 +222,103 @@ class WebPageTest(unittest.TestCase):
 
         health, host = self.wait_checks(page)
         self.assertEqual(health, ["error", "no reply within 500 ms"])
-        self.assertEqual(host, ["error", "no host name within 500 ms"])
+        self.assertEqual(host, ["error", "no reply within 500 ms"])
         reply = self.press_print(page)
         self.assertEqual((reply["outcome"], reply["summary"]),
                          ("error", "Not printed: no reply within 500 ms"))
 
-        # The health check and the host-name socket gave their connections up. (The
-        # print's CORS preflight is the browser's own and outlives the aborted fetch.)
-        closed = {}
-        silent.settimeout(5)
-        while len(closed) < 2:
-            conn, _ = silent.accept()
+        # Both health checks (the page's and the one before the host-name socket)
+        # gave their connections up, and without an answer over HTTP no socket was
+        # tried. (The print's CORS preflight is the browser's own and outlives the
+        # aborted fetch.)
+        requests = []
+        silent.settimeout(1)
+        while True:
+            try:
+                conn, _ = silent.accept()
+            except socket.timeout:
+                break
             with conn:
                 conn.settimeout(5)
                 request_line = _request_head(conn).split(b"\r\n", 1)[0]
                 if request_line and not request_line.startswith(b"OPTIONS "):
-                    closed[request_line.split(b" ")[1]] = _reads_to_end(conn)
-        self.assertEqual(closed, {b"/healthz": True, b"/pcname": True})
+                    requests.append((request_line.split(b" ")[1], _reads_to_end(conn)))
+        self.assertEqual(requests, [(b"/healthz", True), (b"/healthz", True)])
+
+    def test_a_silent_host_name_socket_times_out_and_is_closed(self):
+        server = _HealthOnlyServer()
+        self.addCleanup(server.close)
+        page = self.open_page(self.site.page_url(server.url, timeout_ms=500))
+
+        health, host = self.wait_checks(page)
+        self.assertEqual(health, ["ok", "ok"])
+        self.assertEqual(host, ["error", "no host name within 500 ms"])
+        self.assertTrue(server.socket_closed.wait(5), "the page kept the silent socket open")
+
+    def test_the_host_name_socket_opens_after_an_answer_over_http(self):
+        svc = self.start_service()
+        page = self.browser.new_page()
+        self.addCleanup(self.browser.call, "Target.closeTarget", {"targetId": page.target_id})
+        page.navigate(self.site.page_url(f"http://{svc.addr}"))
+        self.wait_checks(page)
+        answered = page.wait_event(
+            "Network.responseReceived", lambda p: p["response"]["url"].endswith("/healthz"))
+        handshake = page.wait_event("Network.webSocketWillSendHandshakeRequest")
+        self.assertLess(answered["timestamp"], handshake["timestamp"])
+
+    def test_every_sample_previews_in_the_page_and_nothing_is_saved(self):
+        svc = self.start_service(printer=None)
+        page = self.open_page(self.site.page_url(f"http://{svc.addr}"))
+        offered = page.evaluate("[...document.getElementById('sample').options].map(o => o.value)")
+        for name in offered:
+            with self.subTest(sample=name):
+                self.choose_sample(page, name)
+                shown = demo_page.press_preview(page)
+                self.assertEqual(shown["state"], "ok", shown)
+                self.assertTrue(shown["src"].startswith("blob:" + self.site.origin), shown)
+        self.assertEqual(os.listdir(svc.output_dir), [])
+        previews = [m for m in svc.log_messages() if m.startswith("preview job:")]
+        self.assertEqual(len(previews), len(offered), previews)
+
+
+class _HealthOnlyServer:
+    """Answers GET /healthz with "ok" for every origin, takes a /pcname request
+    and never answers it; `socket_closed` is set when the client gives up that
+    connection."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.listener.settimeout(0.2)
+        self.url = f"http://127.0.0.1:{self.listener.getsockname()[1]}"
+        self.socket_closed = threading.Event()
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while not self.stopping.is_set():
+            try:
+                conn, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            threading.Thread(target=self._answer, args=(conn,), daemon=True).start()
+
+    def _answer(self, conn):
+        with conn:
+            conn.settimeout(10)
+            request_line = _request_head(conn).split(b"\r\n", 1)[0]
+            if request_line.startswith(b"GET /healthz "):
+                conn.sendall(b"HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\n"
+                             b"Content-Length: 2\r\nConnection: close\r\n\r\nok")
+            elif request_line.startswith(b"GET /pcname ") and _reads_to_end(conn):
+                self.socket_closed.set()
+
+    def close(self):
+        self.stopping.set()
+        self.thread.join(timeout=5)
+        self.listener.close()
 
 
 def _request_head(conn):
