@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "printer/config.hpp"
+#include "service/handler.hpp"
+#include "service/origins.hpp"
+#include "service/print_request.hpp"
+#include "service/print_services.hpp"
+
+namespace service {
+
+// The steps a request to render a document takes on the way to its PDF, shared
+// by /print and /preview so that both answer and log alike. Each step that fails
+// answers the exchange first and logs after, then returns false or nothing: the
+// caller just stops. The steps block (files, rendering): never call them from
+// Handler::Serve.
+class DocumentRequest {
+ public:
+  // `kind` names the request in its log lines ("print", "preview"). Everything
+  // given must outlive the object.
+  DocumentRequest(Exchange& exchange, std::string_view kind, const std::string& config_path,
+                  const AllowedOrigins& origins, const PrintServices& services);
+
+  // Logs the request's arrival; refuses with 405 (empty body) any method but
+  // POST, and with 403 "origin not allowed" a request from an origin the service
+  // does not allow, before its body is read. True when the request may go on.
+  bool Admit();
+
+  // Makes sure the configuration file exists and loads it; a non-empty
+  // ZEFRAN_PRINTER_NAME (trimmed) takes the place of its printer name.
+  std::optional<printer::PrinterConfig> LoadConfig();
+
+  // Reads and decodes the body (at most 1 MiB) into a job with a template name,
+  // and logs the job with the printer name of `config`.
+  std::optional<PrintJobRequest> ReadJob(const printer::PrinterConfig& config);
+
+  // Renders `job` with `config`: the PDF bytes, or nothing after answering 400
+  // "unknown template".
+  std::optional<std::string> Render(const PrintJobRequest& job,
+                                    const printer::PrinterConfig& config);
+
+  // Answers `status` with a PrintErrorResponse carrying `message`.
+  void Fail(int status, const std::string& message);
+
+ private:
+  Exchange& exchange_;
+  const std::string_view kind_;
+  const std::string& config_path_;
+  const AllowedOrigins& origins_;
+  const PrintServices& services_;
+};
+
+}  // namespace service
