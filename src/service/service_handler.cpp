@@ -3,6 +3,7 @@
 #include "service/cors.hpp"
 #include "service/health.hpp"
 #include "service/pcname.hpp"
+#include "service/preview_endpoint.hpp"
 #include "service/print_endpoint.hpp"
 #include "service/router.hpp"
 
@@ -15,6 +16,7 @@ std::shared_ptr<Handler> MakeServiceHandler(const std::string& config_path,
   router->Handle("/pcname", NewWsHandler(origins));
   router->Handle("/healthz", NewHealthHandler());
   router->Handle("/print", NewPrintHandler(config_path, origins));
+  router->Handle("/preview", NewPreviewHandler(config_path, origins, PrintServices::System()));
   return NewCorsMiddleware(origins, router);
 }
 

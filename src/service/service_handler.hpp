@@ -8,7 +8,7 @@
 
 namespace service {
 
-// The service's routes — /pcname, /healthz and /print for the configuration file
+// The service's routes — /pcname, /healthz, and /print and /preview for the configuration file
 // at `config_path` — behind the CORS layer for the origins in `cors_list` (as
 // CorsOriginList makes it from CORS_ALLOW_ORIGINS).
 std::shared_ptr<Handler> MakeServiceHandler(const std::string& config_path,
