@@ -15,14 +15,18 @@ class CorsMiddleware : public Handler {
     const Request& request = exchange->request();
     Response& response = exchange->response();
     std::string origin = request.Header("Origin");
+    const bool preflight = request.method == "OPTIONS";
     if (!origin.empty()) {
+      bool allowed = false;
       switch (origins_->Decide(origin)) {
         case OriginDecision::kAnyOrigin:
           response.SetHeader("Access-Control-Allow-Origin", "*");
+          allowed = true;
           break;
         case OriginDecision::kListed:
           response.SetHeader("Access-Control-Allow-Origin", origin);
           response.SetHeader("Vary", "Origin");
+          allowed = true;
           break;
         case OriginDecision::kNoOrigin:
         case OriginDecision::kRefused:
@@ -31,8 +35,14 @@ class CorsMiddleware : public Handler {
       response.SetHeader("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
       response.SetHeader("Access-Control-Allow-Headers", "Content-Type, Authorization");
       response.SetHeader("Access-Control-Max-Age", "600");
+      // Browsers that ask a loopback server before a public page may call it
+      // send this in the preflight; an allowed origin gets the consent.
+      if (preflight && allowed &&
+          request.Header("Access-Control-Request-Private-Network") == "true") {
+        response.SetHeader("Access-Control-Allow-Private-Network", "true");
+      }
     }
-    if (request.method == "OPTIONS") {
+    if (preflight) {
       response.status = 204;
       exchange->Send();
       return;

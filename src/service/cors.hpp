@@ -9,7 +9,9 @@ namespace service {
 
 // Sets the CORS headers of every request that carries an Origin, naming the
 // origin only when `origins` allows it; answers OPTIONS with 204 on any path and
-// passes every other request to `next`.
+// passes every other request to `next`. An OPTIONS from an allowed origin
+// carrying "Access-Control-Request-Private-Network: true" also gets
+// "Access-Control-Allow-Private-Network: true".
 std::shared_ptr<Handler> NewCorsMiddleware(std::shared_ptr<const AllowedOrigins> origins,
                                            std::shared_ptr<Handler> next);
 

@@ -53,6 +53,28 @@ class RoutesTest(unittest.TestCase):
             self.assertIsNone(header(headers, "Content-Type"))
         self.assertNotIn("received print request from", "\n".join(self.svc.log_messages()))
 
+    def test_a_private_network_preflight_of_an_allowed_origin_is_allowed(self):
+        asks = {"Access-Control-Request-Private-Network": "true"}
+        cases = [
+            # (method, origin, extra headers, Access-Control-Allow-Private-Network)
+            ("OPTIONS", ALLOWED, asks, "true"),
+            ("OPTIONS", ALLOWED, {}, None),
+            ("OPTIONS", ALLOWED, {"Access-Control-Request-Private-Network": "false"}, None),
+            ("OPTIONS", "http://evil.test", asks, None),
+            ("OPTIONS", None, asks, None),
+            ("GET", ALLOWED, asks, None),
+        ]
+        for method, origin, extra, expected in cases:
+            with self.subTest(method=method, origin=origin, extra=extra):
+                headers = dict(extra, **({"Origin": origin} if origin else {}))
+                status, got, body = self.svc.request(method, "/healthz", headers=headers)
+                self.assertEqual(status, 204 if method == "OPTIONS" else 200)
+                self.assertEqual(header(got, "Access-Control-Allow-Private-Network"), expected)
+                if origin == ALLOWED:
+                    self.assertEqual(header(got, "Access-Control-Allow-Origin"), ALLOWED)
+                    self.assertEqual(header(got, "Access-Control-Allow-Methods"),
+                                     "GET, POST, OPTIONS")
+
     def test_cors_headers_follow_the_origin(self):
         _, headers, _ = self.svc.request("GET", "/healthz", headers={"Origin": "http://evil.test"})
         self.assertIsNone(header(headers, "Access-Control-Allow-Origin"))

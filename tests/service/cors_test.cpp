@@ -100,6 +100,53 @@ TEST(CorsMiddleware, ReplacesEarlierValuesInsteadOfAddingToThem) {
   EXPECT_EQ(sent.Header("Access-Control-Max-Age"), "600");
 }
 
+struct PrivateNetworkCase {
+  const char* name;
+  const char* setting;  // CORS_ALLOW_ORIGINS
+  const char* method;
+  HeaderList headers;
+  bool allowed;  // expected Access-Control-Allow-Private-Network: true
+};
+
+class PrivateNetworkPreflight : public ::testing::TestWithParam<PrivateNetworkCase> {};
+
+TEST_P(PrivateNetworkPreflight, ConsentsOnlyForAnAllowedOriginThatAsks) {
+  const PrivateNetworkCase& c = GetParam();
+  auto origins = std::make_shared<const AllowedOrigins>(CorsOriginList(c.setting));
+  auto exchange = FakeExchange::Make(c.method, "/print", c.headers);
+
+  NewCorsMiddleware(origins, std::make_shared<RecordingHandler>())->Serve(exchange);
+
+  Response sent = exchange->sent();
+  EXPECT_EQ(sent.Header("Access-Control-Allow-Private-Network"), c.allowed ? "true" : "");
+  EXPECT_EQ(sent.HasHeader("Access-Control-Allow-Private-Network"), c.allowed);
+}
+
+const HeaderList kAsks = {{"Origin", "http://a.test"},
+                          {"Access-Control-Request-Private-Network", "true"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrivateNetworkPreflight,
+    ::testing::Values(
+        PrivateNetworkCase{"ListedOriginAsks", "http://a.test", "OPTIONS", kAsks, true},
+        PrivateNetworkCase{"EveryOriginAllowed", "*", "OPTIONS", kAsks, true},
+        PrivateNetworkCase{"OriginNotListed", "http://b.test", "OPTIONS", kAsks, false},
+        PrivateNetworkCase{"NoOrigin",
+                           "*",
+                           "OPTIONS",
+                           {{"Access-Control-Request-Private-Network", "true"}},
+                           false},
+        PrivateNetworkCase{
+            "DoesNotAsk", "http://a.test", "OPTIONS", {{"Origin", "http://a.test"}}, false},
+        PrivateNetworkCase{
+            "AsksWithAnotherValue",
+            "http://a.test",
+            "OPTIONS",
+            {{"Origin", "http://a.test"}, {"Access-Control-Request-Private-Network", "false"}},
+            false},
+        PrivateNetworkCase{"NotAPreflight", "http://a.test", "POST", kAsks, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CorsOriginList, SplitsTheTrimmedSettingAtEveryComma) {
   EXPECT_EQ(CorsOriginList("  a, b ,,c  "), (std::vector<std::string>{"a", " b ", "", "c"}));
   EXPECT_EQ(CorsOriginList(" \t "), (std::vector<std::string>{"*"}));
