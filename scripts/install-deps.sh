@@ -12,12 +12,14 @@ build_packages=(
   librsvg2-dev libcairo2-dev libpng-dev libspdlog-dev libfmt-dev libutf8proc-dev
   libcups2-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
 )
+# fonts-liberation: Times- and Helvetica-compatible fonts, without which
+# Chromium's PDF viewer lays the standard PDF fonts out too wide.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils qpdf zbar-tools curl python3
   cups cups-client cups-filters printer-driver-cups-pdf
   clang libclang-rt-14-dev
-  chromium openssl
+  chromium openssl fonts-liberation
   xvfb xauth xdotool imagemagick trayer dunst dbus-x11 libnotify-bin
 )
 windows_packages=(

@@ -189,6 +189,7 @@ class _BankPage:
         self.set_printer("as_pdf")
         result = self.call(page, "print('calibrate', {})")["value"]
         self.assertEqual((result["ok"], result["reply"]["status"]), (True, "saved"), result)
+        os.remove(result["reply"]["path"])
         blob = self.call(page, "preview('calibrate', {})")["blob"]
         self.assertEqual((blob["type"], blob["head"]), ("application/pdf", "%PDF-"))
 
@@ -261,6 +262,7 @@ class _PageWithPolicy(_BankPage):
     def test_preview_of_the_promissory_note_shows_inside_the_page(self):
         page = self.open_page(width=1400, height=1000)
         demo_page.wait_checks(page)
+        saved_before = os.listdir(self.svc.output_dir)
         state, note, _ = demo_page.choose_sample(page, "pagare.json")
         self.assertEqual(state, "loaded", note)
 
@@ -272,7 +274,7 @@ class _PageWithPolicy(_BankPage):
             self.assertLess(time.monotonic(), deadline, "the preview was never painted")
             time.sleep(0.25)
         self.screenshot(page, "preview-pagare", whole_page=False)
-        self.assertEqual(os.listdir(self.svc.output_dir), [], "a preview saved a file")
+        self.assertEqual(os.listdir(self.svc.output_dir), saved_before, "a preview saved a file")
         self.assertIn('preview job: template="pagare", printer=""', self.svc.log_messages())
 
     def test_an_unknown_template_is_the_service_s_refusal(self):
