@@ -12,6 +12,7 @@
 
 #include "base/log.hpp"
 #include "fake_exchange.hpp"
+#include "fake_print_services.hpp"
 #include "service/print_request.hpp"
 
 namespace service {
@@ -19,88 +20,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::FakeExchange;
+using testing::Fakes;
 using ::testing::IsSupersetOf;
-
-constexpr char kConfigPath[] = "/cfg/printer_config.json";
-
-// Waits (at most 10 s) until `message` has been logged: a job logs its failures
-// after answering.
-bool Logged(const base::ScopedLogCapture& log, const std::string& message) {
-  for (int i = 0; i < 1000; ++i) {
-    if (log.Contains(message)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-// The operations a job calls, with what each returns and what each was given.
-struct Fakes {
-  base::Error ensure_error;
-  base::Error load_error;
-  std::string printer_name = "as_pdf";
-  std::string override_name;
-  base::Error list_error;
-  base::Error render_error;
-  base::Error save_error;
-  base::Error print_error;
-
-  std::mutex mutex;
-  std::vector<std::string> calls;
-  std::string rendered_template;
-  std::string rendered_data;
-  std::string printed_on;
-  std::string notified;
-
-  void Record(std::string call) {
-    std::lock_guard lock(mutex);
-    calls.push_back(std::move(call));
-  }
-
-  PrintServices Services() {
-    PrintServices s;
-    s.ensure_config_file = [this](const std::string& path) {
-      Record("ensure " + path);
-      return ensure_error;
-    };
-    s.load_config = [this](const std::string& path) -> base::Result<printer::PrinterConfig> {
-      Record("load " + path);
-      if (load_error) return load_error;
-      printer::PrinterConfig config;
-      config.printer_name = printer_name;
-      config.copies = 1;
-      return config;
-    };
-    s.printer_override = [this] { return override_name; };
-    s.list_printers = [this]() -> base::Result<std::vector<std::string>> {
-      Record("list");
-      if (list_error) return list_error;
-      return std::vector<std::string>{"as_pdf", "HP LaserJet"};
-    };
-    s.render_pdf = [this](const std::string& name, const json::Value& data,
-                          const printer::PrinterConfig& config) -> base::Result<std::string> {
-      Record("render " + config.printer_name);
-      rendered_template = name;
-      rendered_data = data.dump();
-      if (render_error) return render_error;
-      return std::string("%PDF-1.4 " + name);
-    };
-    s.save_pdf = [this](const std::string& pdf) -> base::Result<std::string> {
-      Record("save " + pdf);
-      if (save_error) return save_error;
-      return std::string(R"(C:\out\zefran-1.pdf)");
-    };
-    s.notify_printing = [this](const std::string& name) {
-      Record("notify");
-      notified = name;
-    };
-    s.print_pdf = [this](const std::string& pdf, const printer::PrinterConfig& config) {
-      Record("print " + pdf);
-      printed_on = config.printer_name;
-      return print_error;
-    };
-    return s;
-  }
-};
+using testing::kConfigPath;
+using testing::Logged;
 
 std::shared_ptr<Handler> MakeEndpoint(Fakes& fakes, const std::string& cors = "*") {
   return NewPrintHandler(kConfigPath, std::make_shared<const AllowedOrigins>(CorsOriginList(cors)),
