@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "cartera_test_support.hpp"
 #include "templates/render.hpp"
+#include "templates/testing/block_lookup.hpp"
+#include "templates/testing/grid_testing.hpp"
 
 namespace cvencida {
 namespace {
+
+using grid_testing::Cell;
+using grid_testing::Data;
+using grid_testing::FixedConfig;
 
 struct RenderCase {
   std::string example;

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "cartera_test_support.hpp"
+#include "templates/testing/block_lookup.hpp"
+#include "templates/testing/grid_testing.hpp"
 
 namespace cvencida {
 namespace {
 
+using grid_testing::Data;
+using grid_testing::ExampleData;
+using grid_testing::ExpectCells;
+using grid_testing::FixedConfig;
+using grid_testing::TextAt;
 using templates::Blocks;
 
 Blocks Liquidacion(std::string_view data) {

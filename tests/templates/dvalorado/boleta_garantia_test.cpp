@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "grid_testing.hpp"
+#include "templates/testing/grid_testing.hpp"
 
 namespace dvalorado {
 namespace {

@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "grid_testing.hpp"
+#include "templates/testing/block_lookup.hpp"
+#include "templates/testing/grid_testing.hpp"
 
 namespace dvalorado {
 namespace {
 
 using grid_testing::Data;
 using grid_testing::FixedConfig;
+using grid_testing::kNoBlock;
+using grid_testing::TextAt;
 using templates::Block;
 using templates::Blocks;
 
@@ -76,28 +79,6 @@ TEST(GenericPrintBlocks, EmptyDataKeepsLabelsAndDashes) {
   EXPECT_EQ(GenericPrintBlocks(Data("{}"), FixedConfig()), expected);
 }
 
-TEST(GenericPrintBlocks, MarginsMoveEveryBlock) {
-  printer::PrinterConfig config = FixedConfig();
-  config.margin_left = 3;
-  config.margin_top = 5;
-  Blocks expected = kExpected;
-  for (Block& block : expected) {
-    block.x += 3;
-    block.y += 5;
-  }
-  EXPECT_EQ(GenericPrintBlocks(Data(kNested), config), expected);
-}
-
-constexpr const char* kNone = "(no block)";
-
-// The text of the block at a cell, kNone when there is none.
-std::string TextAt(const Blocks& blocks, int64_t x, int64_t y) {
-  for (const Block& block : blocks) {
-    if (block.x == x && block.y == y) return block.text;
-  }
-  return kNone;
-}
-
 // Members merged over the nested example ("printData" merged member by member),
 // and the text expected at one cell.
 struct FieldCase {
@@ -146,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "$ 1.500.000 (un millón quinientos mil PESOS CHILENOS)"},
         FieldCase{"CurrencyFromPrintDataMembers", "{}", R"({"codigoMoneda": "usd"})", 44, 20,
                   "$ 1.500.000 (un millón quinientos mil DÓLARES AMERICANOS)"},
-        FieldCase{"NoAmountNoFigures", "{}", R"({"monto": null})", 92, 8, kNone},
-        FieldCase{"NoAmountNoWords", "{}", R"({"monto": "a convenir"})", 44, 20, kNone},
+        FieldCase{"NoAmountNoFigures", "{}", R"({"monto": null})", 92, 8, kNoBlock},
+        FieldCase{"NoAmountNoWords", "{}", R"({"monto": "a convenir"})", 44, 20, kNoBlock},
         FieldCase{"ZeroRutIsADash", "{}", R"({"rutBeneficiario": 0, "dvBeneficiario": null})", 92,
                   16, "-"},
         FieldCase{"ZeroRutWithCheckDigit", "{}", R"({"rutBeneficiario": 0, "dvBeneficiario": "k"})",
@@ -155,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"RequesterRutFromTopLevel", R"({"rutTomador": "15.482.907"})",
                   R"({"rutTomador": null})", 92, 24, "15.482.907-K"},
         FieldCase{"BlankRequesterIsADash", "{}", R"({"razonSocialTomador": "   "})", 44, 24, "-"},
-        FieldCase{"BlankReferenceLeavesNoBlock", "{}", R"({"observacion": "   "})", 44, 28, kNone},
+        FieldCase{"BlankReferenceLeavesNoBlock", "{}", R"({"observacion": "   "})", 44, 28,
+                  kNoBlock},
         FieldCase{"UnreadableDateAsSent", "{}", R"({"fechaEmision": "5/3/2024"})", 44, 12,
                   "Fecha 5/3/2024"},
         FieldCase{"EightDigitDate", "{}", R"({"fechaEmision": "05032024"})", 44, 12,

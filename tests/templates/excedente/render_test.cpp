@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
-#include "grid_testing.hpp"
 #include "templates/render.hpp"
+#include "templates/testing/grid_testing.hpp"
 
 namespace excedente {
 namespace {

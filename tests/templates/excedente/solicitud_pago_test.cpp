@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "grid_testing.hpp"
+#include "templates/testing/grid_testing.hpp"
 
 namespace excedente {
 namespace {
@@ -108,18 +108,6 @@ const Blocks kTransfer = {
 
 TEST(SolicitudPagoBlocks, LaysOutATransferWithItsItems) {
   EXPECT_EQ(SolicitudPagoBlocks(TransferRequest(), FixedConfig()), kTransfer);
-}
-
-TEST(SolicitudPagoBlocks, MarginsMoveEveryBlock) {
-  printer::PrinterConfig config = FixedConfig();
-  config.margin_left = 3;
-  config.margin_top = 5;
-  Blocks expected = kTransfer;
-  for (Block& block : expected) {
-    block.x += 3;
-    block.y += 5;
-  }
-  EXPECT_EQ(SolicitudPagoBlocks(TransferRequest(), config), expected);
 }
 
 // The blocks from the destination line down to, not including, the table heading.

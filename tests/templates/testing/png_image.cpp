@@ -1,4 +1,4 @@
-#include "png_image.hpp"
+#include "templates/testing/png_image.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "grid_testing.hpp"
+#include "templates/testing/grid_testing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <random>
 #include <regex>
 #include <sstream>
+
+#include "templates/testing/block_lookup.hpp"
 
 namespace templates {
 
@@ -103,6 +105,8 @@ json::Value ExampleRequest(std::string_view name) {
   return Data(text);
 }
 
+json::Value ExampleData(std::string_view name) { return ExampleRequest(name)["data"]; }
+
 printer::PrinterConfig FixedConfig() { return printer::FixedPageConfig(); }
 
 std::vector<PlacedWord> PdfWords(const std::string& pdf) {
@@ -127,7 +131,7 @@ std::string TextAtCell(const std::vector<PlacedWord>& words, int64_t column, int
             [](const PlacedWord& a, const PlacedWord& b) { return a.x_min < b.x_min; });
   auto it = std::find_if(on_row.begin(), on_row.end(),
                          [&](const PlacedWord& w) { return w.column == column; });
-  if (it == on_row.end()) return "";
+  if (it == on_row.end()) return std::string(kNoBlock);
   std::string text = it->text;
   for (auto next = it + 1; next != on_row.end() && next->x_min - (next - 1)->x_max < kWordGap;
        ++next) {

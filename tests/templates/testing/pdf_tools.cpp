@@ -1,4 +1,4 @@
-#include "pdf_tools.hpp"
+#include "templates/testing/pdf_tools.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -25,6 +25,9 @@ json::Value Data(std::string_view json_text);
 // The whole request body of examples/<name>.
 json::Value ExampleRequest(std::string_view name);
 
+// The "data" member of the request body examples/<name>.
+json::Value ExampleData(std::string_view name);
+
 // Letter, 130 by 220 cells, no margins.
 printer::PrinterConfig FixedConfig();
 
@@ -41,7 +44,8 @@ struct PlacedWord {
 std::vector<PlacedWord> PdfWords(const std::string& pdf);
 
 // The words that start the line at (column, row), joined by single spaces: the
-// word starting in that cell and the words that follow it on the same row.
+// word starting in that cell and the words that follow it on the same row;
+// kNoBlock when no word starts there.
 std::string TextAtCell(const std::vector<PlacedWord>& words, int64_t column, int64_t row);
 
 }  // namespace grid_testing

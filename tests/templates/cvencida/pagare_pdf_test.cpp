@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "json/parse.hpp"
-#include "pdf_tools.hpp"
-#include "png_image.hpp"
 #include "templates/cvencida/pagare_data.hpp"
 #include "templates/cvencida/pagare_texts.hpp"
+#include "templates/testing/pdf_tools.hpp"
+#include "templates/testing/png_image.hpp"
 
 namespace cvencida {
 namespace {

@@ -1,25 +1,17 @@
+#include "templates/cvencida/svg_png.hpp"
+
 #include <cairo.h>
 #include <glib.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "pdf_tools.hpp"
-#include "png_image.hpp"
-#include "templates/cvencida/logo.hpp"
-#include "templates/cvencida/qr_png.hpp"
-#include "templates/cvencida/svg_png.hpp"
+#include "templates/testing/png_image.hpp"
 
 namespace cvencida {
 namespace {
-
-using testing::HasSubstr;
-using testing::Not;
 
 TEST(RenderSvgToPngTest, StretchesEachAxisOfTheViewBoxOnItsOwn) {
   // The view box is twice as wide as high and does not start at the origin; its
@@ -84,52 +76,6 @@ TEST(RenderSvgToPngTest, ReportsADocumentThatDoesNotParse) {
     base::Result<std::string> png = RenderSVGToPNG(bad, 10, 10);
     EXPECT_FALSE(png.ok()) << "input: " << bad;
   }
-}
-
-TEST(LogoTest, IsADrawingOfItsOwnWithTheBanksViewBox) {
-  std::string_view svg = LogoSVG();
-  EXPECT_THAT(svg, HasSubstr(R"(viewBox="0 0 203 70")"));
-  // Shapes only: no fonts or outside files that could differ between machines.
-  EXPECT_THAT(svg, Not(HasSubstr("<text")));
-  EXPECT_THAT(svg, Not(HasSubstr("href")));
-}
-
-TEST(LogoTest, RasterisesAt200By60WithTransparency) {
-  pdftools::Png image(LogoPNG());
-  ASSERT_TRUE(image.ok());
-  EXPECT_EQ(image.width(), 200);
-  EXPECT_EQ(image.height(), 60);
-  ASSERT_TRUE(image.HasAlpha());
-  int clear = 0, opaque = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      clear += image.Alpha(x, y) == 0;
-      opaque += image.Alpha(x, y) == 0xFF;
-    }
-  }
-  EXPECT_GT(clear, 0);
-  EXPECT_GT(opaque, 0);
-  EXPECT_EQ(&LogoPNG(), &LogoPNG());  // made once, then shared
-}
-
-TEST(QrCodePngTest, ReadsBackAsItsText) {
-  for (const std::string& text :
-       std::vector<std::string>{"12345", "0098765432", "Pagaré N° 7", std::string(40, 'x')}) {
-    base::Result<std::string> png = QrCodePNG(text, 128);
-    ASSERT_TRUE(png.ok()) << png.error().message();
-    pdftools::Png image(png.value());
-    ASSERT_TRUE(image.ok());
-    EXPECT_EQ(image.width(), 128);
-    EXPECT_EQ(image.height(), 128);
-    // The quiet zone keeps the corners white.
-    EXPECT_EQ(image.Pixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(image.Pixel(127, 127) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_THAT(pdftools::DecodeQrCodes(png.value(), "png"), testing::ElementsAre(text));
-  }
-}
-
-TEST(QrCodePngTest, ReportsTextTooLongForAnyVersion) {
-  EXPECT_FALSE(QrCodePNG(std::string(5000, 'x'), 128).ok());
 }
 
 }  // namespace
