@@ -3,21 +3,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "templates/testing/block_lookup.hpp"
 #include "templates/testing/grid_testing.hpp"
 
 namespace dvalorado {
 namespace {
 
+using grid_testing::BlockOnRow;
+using grid_testing::BlocksFrom;
 using grid_testing::Data;
 using grid_testing::FixedConfig;
 using templates::Block;
 using templates::Blocks;
 
-// Indices of the blocks whose texts the cases below look at (one line per group).
-constexpr size_t kDocumentLine = 2;
-constexpr size_t kPayableLine = 14;
-constexpr size_t kGroupA = 24;
-constexpr size_t kGroupC = 26;
+// Every block of the receipt starts a row of its own; these are the rows of the
+// centred texts: the two receipt titles and the form's payable line.
+constexpr int64_t kTitleRows[] = {15, 87};
+constexpr int64_t kPayableRow = 156;
+
+// The amount and reference groups, the last blocks of the receipt.
+Blocks WrappedGroups(const Blocks& blocks) { return BlocksFrom(blocks, "Monto:"); }
 
 TEST(GetDescripcionTipoEntrega, NamesTheTwoDeliveryTypes) {
   EXPECT_EQ(GetDescripcionTipoEntrega(1), "LA VISTA");
@@ -111,11 +116,11 @@ TEST(BoletaGarantiaBlocks, ComposesTheReceiptsAndTheForm) {
   EXPECT_EQ(BoletaGarantiaBlocks(Data(kGuarantee), FixedConfig()), expected);
 }
 
-// One member changed on top of the guarantee above, and the block it changes.
+// One member changed on top of the guarantee above, and the block it changes
+// (the one on the expected block's row).
 struct MemberCase {
   const char* name;
   const char* member_json;  // "name": value, merged into kGuarantee
-  size_t block;
   Block expected;
 };
 
@@ -125,8 +130,7 @@ TEST_P(BoletaMember, ChangesItsBlock) {
   json::Value data = Data(kGuarantee);
   data.update(Data(std::string("{") + GetParam().member_json + "}"));
   const Blocks blocks = BoletaGarantiaBlocks(data, FixedConfig());
-  ASSERT_GT(blocks.size(), GetParam().block);
-  EXPECT_EQ(blocks[GetParam().block], GetParam().expected);
+  EXPECT_EQ(BlockOnRow(blocks, GetParam().expected.y), GetParam().expected);
 }
 
 const std::string kPlazo =
@@ -136,66 +140,54 @@ const std::string kNoDelivery = "Tipo Documento: BOLETA DE GARANTIA PAGADERA A "
 INSTANTIATE_TEST_SUITE_P(
     Members, BoletaMember,
     testing::Values(
-        MemberCase{"TipoEntregaTwo", R"("tipoEntrega": 2)", kDocumentLine, {10, 20, kPlazo, 8}},
+        MemberCase{"TipoEntregaTwo", R"("tipoEntrega": 2)", {10, 20, kPlazo, 8}},
         MemberCase{"TipoEntregaTwoCentred",
                    R"("tipoEntrega": 2)",
-                   kPayableLine,
+
                    {53, 156, "PAGADERA A PLAZO (AVISO PREVIO 30 DIAS)", 10}},
-        MemberCase{
-            "TipoEntregaAsText", R"("tipoEntrega": "2")", kDocumentLine, {10, 20, kPlazo, 8}},
-        MemberCase{"TipoEntregaWithPoint",
-                   R"("tipoEntrega": "1.0")",
-                   kDocumentLine,
-                   {10, 20, kNoDelivery, 8}},
+        MemberCase{"TipoEntregaAsText", R"("tipoEntrega": "2")", {10, 20, kPlazo, 8}},
+        MemberCase{"TipoEntregaWithPoint", R"("tipoEntrega": "1.0")", {10, 20, kNoDelivery, 8}},
         MemberCase{"TipoEntregaUnknown",
                    R"("tipoEntrega": 3)",
-                   kPayableLine,
+
                    {67, 156, "PAGADERA A ", 10}},
         MemberCase{"DecimalNumber",
                    R"("decimal": 2)",
-                   kGroupC,
+
                    {38, 176, "$ 1.500.000,00 (un millón quinientos mil PESOS CHILENOS)", 7}},
         MemberCase{"DecimalText",
                    R"("decimal": "2")",
-                   kGroupC,
                    {38, 176, "$ 1.500.000,00 (un millón quinientos mil PESOS CHILENOS)", 7}},
         MemberCase{"DecimalWithPoint",
                    R"("decimal": "2.0")",
-                   kGroupC,
                    {38, 176, "$ 1.500.000 (un millón quinientos mil PESOS CHILENOS)", 7}},
         MemberCase{"DecimalWithBlank",
                    R"("decimal": " 2")",
-                   kGroupC,
                    {38, 176, "$ 1.500.000 (un millón quinientos mil PESOS CHILENOS)", 7}},
         // The words given replace the computed ones, whatever the currency says.
         MemberCase{"MontoTexto",
                    R"("montoTexto": "un millón y medio de pesos", "moneda": 13)",
-                   kGroupC,
+
                    {38, 176, "$ 1.500.000 (un millón y medio de pesos)", 7}},
         MemberCase{"CurrencyFromMembers",
                    R"("simboloMoneda": "UF", "moneda": 999, "paridad": 998)",
-                   kGroupC,
+
                    {38, 176, "UF 1.500.000 (un millón quinientos mil UNIDADES DE FOMENTO)", 7}},
-        MemberCase{"UnreadableAmount", R"("monto": "a convenir")", kGroupA, {10, 52, "Monto:", 8}},
-        MemberCase{"UnreadableAmountForm", R"("monto": null)", kGroupC, {38, 176, "", 7}},
-        MemberCase{"NullFolio", R"("folio": null)", 0, {104, 3, "", 10}},
-        MemberCase{"NullReference", R"("observacion": null)", 27, {10, 58, "Referencia: ", 8}},
+        MemberCase{"UnreadableAmount", R"("monto": "a convenir")", {10, 52, "Monto:", 8}},
+        MemberCase{"UnreadableAmountForm", R"("monto": null)", {38, 176, "", 7}},
+        MemberCase{"NullFolio", R"("folio": null)", {104, 3, "", 10}},
+        MemberCase{"NullReference", R"("observacion": null)", {10, 58, "Referencia: ", 8}},
         MemberCase{"MissingRuts",
                    R"("rutTomador": null, "dvTomador": null)",
-                   5,
                    {10, 40, "Tomador: Servicios Dos Rut N° ", 8}},
-        MemberCase{"UnreadableDate",
-                   R"("fechaVencimiento": "31-02-2024")",
-                   22,
-                   {51, 206, "31-02-2024", 7}}),
+        MemberCase{
+            "UnreadableDate", R"("fechaVencimiento": "31-02-2024")", {51, 206, "31-02-2024", 7}}),
     [](const testing::TestParamInfo<MemberCase>& info) { return info.param.name; });
 
 constexpr const char* kLongReference =
     "Para garantizar el fiel cumplimiento del contrato de reparación de veredas de la calle "
     "Irarrázaval, licitación pública 2024-118, incluidas las multas, reajustes e intereses que "
     "correspondan según las bases administrativas";
-
-Blocks WrappedGroups(const Blocks& blocks) { return Blocks(blocks.begin() + 24, blocks.end()); }
 
 TEST(BoletaGarantiaBlocks, WrapsTheReferenceWithTheLabelOnItsFirstLineOnly) {
   json::Value data = Data(kGuarantee);
@@ -228,28 +220,21 @@ TEST(BoletaGarantiaBlocks, WrapsTheReferenceWithTheLabelOnItsFirstLineOnly) {
   EXPECT_EQ(WrappedGroups(BoletaGarantiaBlocks(data, FixedConfig())), expected);
 }
 
-TEST(BoletaGarantiaBlocks, MarginsShiftEveryBlockAndNarrowTheWrapping) {
+// How the margins move the fixed blocks is the grid documents' margins table.
+TEST(BoletaGarantiaBlocks, MarginsMoveTheGroupsAndNarrowTheWrapping) {
   json::Value data = Data(kGuarantee);
   data["observacion"] = kLongReference;
   printer::PrinterConfig config = FixedConfig();
   config.margin_left = 4;
   config.margin_top = 3;
-  const Blocks plain = BoletaGarantiaBlocks(data, FixedConfig());
   const Blocks shifted = BoletaGarantiaBlocks(data, config);
 
-  // The fixed blocks move by the margins, the two centred columns by less.
-  ASSERT_GE(shifted.size(), 24u);
-  for (size_t i = 0; i < 24; ++i) {
-    Block moved = plain[i];
-    moved.y += 3;
-    moved.x = i == 1 || i == 8 ? 56 : i == 14 ? 65 : moved.x + 4;
-    EXPECT_EQ(shifted[i], moved) << "block " << i;
-  }
   // The reference wraps at 96 columns in the receipts and 81 in the form.
+  const std::string amount_line = "$ 1.500.000 (un millón quinientos mil PESOS CHILENOS)";
   const Blocks expected_groups = {
-      {14, 55, plain[24].text, 8},
-      {14, 126, plain[25].text, 8},
-      {42, 179, plain[26].text, 7},
+      {14, 55, "Monto: " + amount_line, 8},
+      {14, 126, "Monto: " + amount_line, 8},
+      {42, 179, amount_line, 7},
       {14, 61,
        "Referencia: Para garantizar el fiel cumplimiento del contrato de reparación de veredas de "
        "la calle",
@@ -293,9 +278,8 @@ TEST_P(BoletaCentring, PlacesTheCentredColumns) {
   config.margin_left = c.left;
   config.margin_right = c.right;
   const Blocks blocks = BoletaGarantiaBlocks(data, config);
-  EXPECT_EQ(blocks[1].x, c.title_column);
-  EXPECT_EQ(blocks[8].x, c.title_column);
-  EXPECT_EQ(blocks[kPayableLine].x, c.payable_column);
+  for (int64_t row : kTitleRows) EXPECT_EQ(BlockOnRow(blocks, row).x, c.title_column) << row;
+  EXPECT_EQ(BlockOnRow(blocks, kPayableRow).x, c.payable_column);
 }
 
 INSTANTIATE_TEST_SUITE_P(Margins, BoletaCentring,
@@ -314,10 +298,11 @@ TEST(BoletaGarantiaBlocks, NoRoomWrapsOneCharacterPerLine) {
   printer::PrinterConfig config = FixedConfig();
   config.margin_right = 120;  // 10 usable columns: every width is below 1
   const Blocks blocks = BoletaGarantiaBlocks(data, config);
-  const Blocks form_reference(blocks.end() - 4, blocks.end());
+  // The form's reference, one line every other row from 181, and nothing after it.
   const Blocks expected = {
       {45, 181, "A", 7}, {45, 183, "v", 7}, {45, 185, "a", 7}, {45, 187, "l", 7}};
-  EXPECT_EQ(form_reference, expected);
+  for (const Block& line : expected) EXPECT_EQ(BlockOnRow(blocks, line.y), line);
+  EXPECT_EQ(BlockOnRow(blocks, 189).text, grid_testing::kNoBlock);
 }
 
 }  // namespace
