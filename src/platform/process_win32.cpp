@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "base/unicode.hpp"
 #include "platform/env.hpp"
 #include "platform/fs.hpp"
@@ -68,16 +69,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 std::vector<std::string> ExecutableExtensions() {
   std::vector<std::string> extensions;
-  for (const std::string& ext : Split(Lower(GetEnv("PATHEXT")), ';')) {
+  for (const std::string& ext : Split(base::AsciiLower(GetEnv("PATHEXT")), ';')) {
     if (ext.empty()) continue;
     extensions.push_back(ext[0] == '.' ? ext : "." + ext);
   }

@@ -1,21 +1,14 @@
 #include "service/handler.hpp"
 
-#include <algorithm>
+#include "base/ascii.hpp"
 
 namespace service {
 namespace {
 
-// Header names are ASCII tokens, so a byte-wise case-insensitive match suffices.
-bool SameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 const std::string* FindHeader(const HeaderList& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (SameName(key, name)) return &value;
+    // Header names are ASCII tokens, so a byte-wise fold suffices.
+    if (base::EqualAsciiFold(key, name)) return &value;
   }
   return nullptr;
 }
@@ -30,13 +23,15 @@ std::string Request::Header(std::string_view name) const {
 std::vector<std::string> Request::HeaderValues(std::string_view name) const {
   std::vector<std::string> values;
   for (const auto& [key, value] : headers) {
-    if (SameName(key, name)) values.push_back(value);
+    // Header names are ASCII tokens, so a byte-wise fold suffices.
+    if (base::EqualAsciiFold(key, name)) values.push_back(value);
   }
   return values;
 }
 
 void Response::SetHeader(std::string_view name, std::string value) {
-  std::erase_if(headers, [name](const auto& header) { return SameName(header.first, name); });
+  std::erase_if(headers,
+                [name](const auto& header) { return base::EqualAsciiFold(header.first, name); });
   headers.emplace_back(std::string(name), std::move(value));
 }
 

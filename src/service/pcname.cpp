@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "base/log.hpp"
 #include "base/quote.hpp"
 #include "platform/env.hpp"
@@ -11,16 +12,6 @@ namespace service {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool EqualAsciiFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 // True when one of the comma-separated tokens of header `name` is `token`.
 bool HeaderHasToken(const Request& request, std::string_view name, std::string_view token) {
@@ -31,7 +22,7 @@ bool HeaderHasToken(const Request& request, std::string_view name, std::string_v
       std::string_view item = rest.substr(0, comma);
       while (!item.empty() && IsBlank(item.front())) item.remove_prefix(1);
       while (!item.empty() && IsBlank(item.back())) item.remove_suffix(1);
-      if (EqualAsciiFold(item, token)) return true;
+      if (base::EqualAsciiFold(item, token)) return true;
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
