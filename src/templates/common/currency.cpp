@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/unicode.hpp"
+#include "templates/common/member.hpp"
 #include "templates/common/numbers.hpp"
 
 namespace common {
@@ -12,12 +13,6 @@ namespace {
 // consulted.
 constexpr std::string_view kNamingMembers[] = {"currency", "codigoMoneda", "codMoneda",
                                                "tipoMoneda", "descMoneda"};
-
-const Value& Member(const Value& object, std::string_view name) {
-  if (!object.is_object()) return Absent();
-  auto it = object.find(name);
-  return it == object.end() ? Absent() : *it;
-}
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;

@@ -8,6 +8,7 @@
 #include "base/unicode.hpp"
 #include "templates/common/currency.hpp"
 #include "templates/common/dates.hpp"
+#include "templates/common/member.hpp"
 #include "templates/common/numbers.hpp"
 #include "templates/common/value.hpp"
 #include "templates/common/words.hpp"
@@ -23,18 +24,8 @@ using templates::Blocks;
 constexpr std::string_view kReceiptTitle = "COMPROBANTE DE EMISION";
 
 // This form reads top-level members only, never by path.
-const json::Value& MemberValue(const json::Value& data, const char* name) {
-  if (!data.is_object()) return common::Absent();
-  auto it = data.find(name);
-  return it == data.end() ? common::Absent() : *it;
-}
-
-// The member's default text form, untrimmed; empty for a missing or null member.
-std::string MemberText(const json::Value& data, const char* name) {
-  const json::Value& v = MemberValue(data, name);
-  if (common::IsAbsent(v) || v.is_null()) return "";
-  return common::DefaultText(v);
-}
+using common::Member;
+using common::MemberText;
 
 // The member text when it is exactly an optional sign and decimal digits that fit
 // 64 bits; 0 otherwise (blanks, a point or an exponent make it unreadable).
@@ -78,7 +69,7 @@ std::string AmountWords(const json::Value& data) {
   if (!words.empty()) return words;
   static const json::Value kNoMembers = json::Value::object();
   const json::Value& members = data.is_object() ? data : kNoMembers;
-  return common::AmountToWords(MemberValue(data, "monto"), common::ResolveCurrencyCode(members));
+  return common::AmountToWords(Member(data, "monto"), common::ResolveCurrencyCode(members));
 }
 
 Texts ComposeTexts(const json::Value& data) {
@@ -86,15 +77,14 @@ Texts ComposeTexts(const json::Value& data) {
   t.folio = MemberText(data, "folio");
   t.operation_number = MemberText(data, "numeroDeOperacion");
   t.taker = MemberText(data, "razonSocialTomador");
-  t.taker_rut = common::FormatRUT(MemberValue(data, "rutTomador"), MemberValue(data, "dvTomador"));
+  t.taker_rut = common::FormatRUT(Member(data, "rutTomador"), Member(data, "dvTomador"));
   t.payee = MemberText(data, "razonSocialBeneficiario");
-  t.payee_rut =
-      common::FormatRUT(MemberValue(data, "rutBeneficiario"), MemberValue(data, "dvBeneficiario"));
+  t.payee_rut = common::FormatRUT(Member(data, "rutBeneficiario"), Member(data, "dvBeneficiario"));
   t.due_date = common::FechaEscrita(MemberText(data, "fechaVencimiento"));
   t.reference = MemberText(data, "observacion");
 
   const std::string amount_text = common::FormatAmountCL(
-      MemberValue(data, "monto"), MemberText(data, "simboloMoneda"), MemberNumber(data, "decimal"));
+      Member(data, "monto"), MemberText(data, "simboloMoneda"), MemberNumber(data, "decimal"));
   t.amount_line = AmountLine(amount_text, AmountWords(data));
 
   const std::string delivery = GetDescripcionTipoEntrega(MemberNumber(data, "tipoEntrega"));

@@ -7,12 +7,15 @@
 #include "base/unicode.hpp"
 #include "templates/common/data_view.hpp"
 #include "templates/common/dates.hpp"
+#include "templates/common/member.hpp"
 #include "templates/common/numbers.hpp"
 #include "templates/common/value.hpp"
 
 namespace excedente {
 namespace {
 
+using common::Member;
+using common::MemberText;
 using common::Value;
 using templates::Block;
 using templates::Blocks;
@@ -20,23 +23,10 @@ using templates::Blocks;
 constexpr size_t kMaxRows = 18;
 constexpr std::string_view kSignatureRule = "__________________________";
 
-// A member of `object`, absent when `object` is not an object or lacks it.
-const Value& Member(const Value& object, const char* name) {
-  if (!object.is_object()) return common::Absent();
-  auto it = object.find(name);
-  return it == object.end() ? common::Absent() : *it;
-}
-
 // The member's default text form, trimmed; empty for missing, null and "<nil>".
 std::string Text(const Value& object, const char* name) {
   if (!object.is_object()) return "";
   return common::DataView(object).TextAt(name);
-}
-
-// The member's default text form as it is; empty for missing and null.
-std::string RawText(const Value& object, const char* name) {
-  const Value& v = Member(object, name);
-  return common::IsAbsent(v) || v.is_null() ? "" : common::DefaultText(v);
 }
 
 // Printed only when both texts are there. The number itself goes to FormatRUT:
@@ -48,8 +38,9 @@ std::string ClientRut(const Value& client) {
 
 std::string ClientName(const Value& client) {
   if (!client.is_object()) return "";
-  const std::string joined = RawText(client, "nombres") + " " + RawText(client, "apellidoPaterno") +
-                             " " + RawText(client, "apellidoMaterno");
+  const std::string joined = MemberText(client, "nombres") + " " +
+                             MemberText(client, "apellidoPaterno") + " " +
+                             MemberText(client, "apellidoMaterno");
   return std::string(base::TrimSpace(joined));
 }
 
