@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "templates/grid_renderer.hpp"
+
 namespace templates {
 
 Blocks CalibrationBlocks(const printer::PrinterConfig& config) {
-  const int64_t cols = config.grid_cols >= 1 ? config.grid_cols : 80;
-  const int64_t rows = config.grid_rows >= 1 ? config.grid_rows : 60;
+  const auto [cols, rows] = GridOf(config);
   const int64_t width = std::max<int64_t>(0, cols - config.margin_left - config.margin_right);
   const int64_t height = std::max<int64_t>(0, rows - config.margin_top - config.margin_bottom);
 

@@ -16,6 +16,11 @@ constexpr double kBaselineInCell = 0.8;
 
 }  // namespace
 
+Grid GridOf(const printer::PrinterConfig& config) {
+  return {config.grid_cols > 0 ? config.grid_cols : kFallbackCols,
+          config.grid_rows > 0 ? config.grid_rows : kFallbackRows};
+}
+
 base::Result<std::string> RenderBlocksPDF(const Blocks& blocks,
                                           const printer::PrinterConfig& config) {
   pdf::Document doc(config.paper_size);
@@ -23,8 +28,7 @@ base::Result<std::string> RenderBlocksPDF(const Blocks& blocks,
   doc.SetAutoPageBreak(false, 0);
   doc.AddPage();
 
-  const int64_t cols = config.grid_cols > 0 ? config.grid_cols : kFallbackCols;
-  const int64_t rows = config.grid_rows > 0 ? config.grid_rows : kFallbackRows;
+  const auto [cols, rows] = GridOf(config);
   const double cell_width = doc.PageWidth() / static_cast<double>(cols);
   const double cell_height = doc.PageHeight() / static_cast<double>(rows);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/error.hpp"
@@ -8,9 +9,18 @@
 
 namespace templates {
 
+// The character grid laid over the whole page.
+struct Grid {
+  int64_t cols;
+  int64_t rows;
+};
+
+// The configured grid, with 80 columns or 60 rows where the configuration has
+// none (a count of 0 or less).
+Grid GridOf(const printer::PrinterConfig& config);
+
 // Draws `blocks` on one page of `config.paper_size`, each text in Courier at the
-// cell of the grid grid_cols x grid_rows (80 x 60 when not positive) that covers
-// the whole page, its baseline at four fifths of the cell's height. Blocks
+// cell of GridOf(config), its baseline at four fifths of the cell's height. Blocks
 // outside the grid are skipped with a log line. Fails only when the PDF writer
 // does, for instance on an unknown page size.
 base::Result<std::string> RenderBlocksPDF(const Blocks& blocks,

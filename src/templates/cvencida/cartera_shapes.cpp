@@ -12,25 +12,16 @@ constexpr int64_t kSignatureWidth = 45;
 
 }  // namespace
 
-Sheet::Sheet(const printer::PrinterConfig& config)
-    : left_(config.margin_left), top_(config.margin_top) {}
-
-void Sheet::Put(int64_t col, int64_t row, double size, std::string_view text) {
-  blocks_.push_back({left_ + col, top_ + row, std::string(text), size});
-}
-
-int64_t Sheet::PutLines(int64_t label_col, int64_t value_col, int64_t first_row,
-                        const std::vector<Line>& lines) {
+int64_t PutLines(Sheet& sheet, int64_t label_col, int64_t value_col, int64_t first_row,
+                 const std::vector<Line>& lines) {
   int64_t row = first_row;
   for (const Line& line : lines) {
-    Put(label_col, row, kTextSize, line.label);
-    Put(value_col, row, kTextSize, line.value);
+    sheet.Put(label_col, row, kTextSize, line.label);
+    sheet.Put(value_col, row, kTextSize, line.value);
     row += kLineStep;
   }
   return row;
 }
-
-templates::Blocks Sheet::Take() && { return std::move(blocks_); }
 
 void PutTitle(Sheet& sheet, std::string_view title) {
   sheet.Put(kLeftCol, kTitleRow, kTitleSize, title);
@@ -39,7 +30,7 @@ void PutTitle(Sheet& sheet, std::string_view title) {
 void PutSection(Sheet& sheet, std::string_view heading, int64_t row, int64_t value_col,
                 const std::vector<Line>& lines) {
   sheet.Put(kLeftCol, row, kHeadingSize, heading);
-  sheet.PutLines(kLeftCol, value_col, row + kLineStep, lines);
+  PutLines(sheet, kLeftCol, value_col, row + kLineStep, lines);
 }
 
 void PutClientSection(Sheet& sheet, const common::DataView& data, int64_t value_col) {
@@ -51,8 +42,8 @@ void PutClientSection(Sheet& sheet, const common::DataView& data, int64_t value_
 void PutBreakdown(Sheet& sheet, std::string_view heading, std::string_view symbol,
                   int64_t amount_col, const std::vector<Line>& lines) {
   const std::string amount_heading = "Monto (" + std::string(symbol) + ")";
-  sheet.PutLines(kRightCol, amount_col, kBreakdownRow, {{std::string(heading), amount_heading}});
-  sheet.PutLines(kRightCol, amount_col, kBreakdownRow + kLineStep, lines);
+  PutLines(sheet, kRightCol, amount_col, kBreakdownRow, {{std::string(heading), amount_heading}});
+  PutLines(sheet, kRightCol, amount_col, kBreakdownRow + kLineStep, lines);
 }
 
 void PutSignatureLine(Sheet& sheet, int64_t col, int64_t row) {

@@ -5,9 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "printer/config.hpp"
-#include "templates/block.hpp"
 #include "templates/common/data_view.hpp"
+#include "templates/common/sheet.hpp"
 
 namespace cvencida {
 
@@ -32,27 +31,13 @@ struct Line {
   std::string value;
 };
 
-// The page being laid out. Columns and rows are counted from the configured left
-// and top margins; the blocks keep the order in which they were put.
-class Sheet {
- public:
-  explicit Sheet(const printer::PrinterConfig& config);
+using common::Sheet;
 
-  void Put(int64_t col, int64_t row, double size, std::string_view text);
-
-  // Each line's label at `label_col`, then its value at `value_col`, in 7 points;
-  // the first line on `first_row`, each next one kLineStep rows lower. Returns the
-  // row where a next line would go (`first_row` when there are none).
-  int64_t PutLines(int64_t label_col, int64_t value_col, int64_t first_row,
-                   const std::vector<Line>& lines);
-
-  templates::Blocks Take() &&;
-
- private:
-  int64_t left_;
-  int64_t top_;
-  templates::Blocks blocks_;
-};
+// Each line's label at `label_col`, then its value at `value_col`, in 7 points;
+// the first line on `first_row`, each next one kLineStep rows lower. Returns the
+// row where a next line would go (`first_row` when there are none).
+int64_t PutLines(Sheet& sheet, int64_t label_col, int64_t value_col, int64_t first_row,
+                 const std::vector<Line>& lines);
 
 // The form's title at the top left, in 9 points.
 void PutTitle(Sheet& sheet, std::string_view title);

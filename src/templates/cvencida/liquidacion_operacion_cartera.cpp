@@ -80,7 +80,7 @@ templates::Blocks LiquidacionOperacionCarteraBlocks(const json::Value& data_obje
   PutSection(sheet, "Datos de la operación", 20, kDebtCol,
              {{"N° de operación", "Monto deuda (" + money.symbol + ")"}});
   const int64_t r =
-      sheet.PutLines(kLeftCol, kDebtCol, kFirstOperationRow, OperationRows(data, money));
+      PutLines(sheet, kLeftCol, kDebtCol, kFirstOperationRow, OperationRows(data, money));
   PutSection(sheet, "Datos de la liquidación", r + 3, kValueCol,
              {{"Sucursal", ReadBranch(data)}, {"Fecha de pago", data.TextAt("fechaPago")}});
   PutPaymentBoxesAndSignature(sheet, r + 15);

@@ -10,6 +10,7 @@
 #include "templates/common/dates.hpp"
 #include "templates/common/member.hpp"
 #include "templates/common/numbers.hpp"
+#include "templates/common/sheet.hpp"
 #include "templates/common/value.hpp"
 #include "templates/common/words.hpp"
 #include "templates/common/wrap.hpp"
@@ -18,10 +19,11 @@
 namespace dvalorado {
 namespace {
 
-using templates::Block;
 using templates::Blocks;
 
 constexpr std::string_view kReceiptTitle = "COMPROBANTE DE EMISION";
+// The columns of the grid the form is drawn for.
+constexpr int64_t kFormCols = 130;
 
 // This form reads top-level members only, never by path.
 using common::Member;
@@ -119,13 +121,12 @@ struct WrappedGroup {
   std::string_view first_prefix = "";
 };
 
-void AppendWrapped(const WrappedGroup& group, Blocks* blocks) {
+void PutWrapped(const WrappedGroup& group, common::Sheet& sheet) {
   const std::vector<std::string> lines =
       common::WrapWords(group.text, std::max<int64_t>(group.width, 1));
   for (size_t k = 0; k < lines.size(); ++k) {
     std::string text = k == 0 ? std::string(group.first_prefix) + lines[k] : lines[k];
-    blocks->push_back(Block{group.column, group.first_row + 2 * static_cast<int64_t>(k),
-                            std::move(text), group.size});
+    sheet.Put(group.column, group.first_row + 2 * static_cast<int64_t>(k), group.size, text);
   }
 }
 
@@ -145,59 +146,56 @@ std::string GetDescripcionTipoEntrega(int64_t tipo_entrega) {
 Blocks BoletaGarantiaBlocks(const json::Value& data, const printer::PrinterConfig& config) {
   const Texts t = ComposeTexts(data);
 
-  const int64_t left = config.margin_left;
-  const int64_t top = config.margin_top;
-  const int64_t right = config.margin_right;
-  const int64_t cols = config.grid_cols > 0 ? config.grid_cols : 130;
-  const int64_t width = cols - left - right;
+  // Widths and centring follow the configured grid, or the one the form is drawn
+  // for when the configuration has none.
+  const int64_t cols = config.grid_cols > 0 ? config.grid_cols : kFormCols;
+  const int64_t width = cols - config.margin_left - config.margin_right;
 
-  const int64_t xc = CentredColumn(left, std::max<int64_t>(width, 1), kReceiptTitle.size());
-  const int64_t payable_start = std::max<int64_t>(left + 16, 0);
-  const int64_t xp =
-      CentredColumn(payable_start, std::max<int64_t>(cols - payable_start - right, 1),
-                    base::RuneCount(t.payable_line));
-  const std::string title(kReceiptTitle);
+  const int64_t xc = CentredColumn(0, std::max<int64_t>(width, 1), kReceiptTitle.size());
+  // The payable line is centred in the columns from 16 on, never left of the page.
+  const int64_t payable_start = std::max<int64_t>(16, -config.margin_left);
+  const int64_t xp = CentredColumn(payable_start, std::max<int64_t>(width - payable_start, 1),
+                                   base::RuneCount(t.payable_line));
 
-  Blocks blocks = {
-      // Upper issue receipt.
-      {left + 104, top + 3, t.folio, 10},
-      {xc, top + 15, title, 10},
-      {left + 10, top + 20, t.document_line, 8},
-      {left + 10, top + 27, t.operation_line, 8},
-      {left + 10, top + 33, t.issue_line, 8},
-      {left + 10, top + 40, t.taker_line, 8},
-      {left + 10, top + 46, t.payee_line, 8},
-      // Lower issue receipt.
-      {left + 104, top + 77, t.folio, 10},
-      {xc, top + 87, title, 10},
-      {left + 10, top + 92, t.document_line, 8},
-      {left + 10, top + 99, t.operation_line, 8},
-      {left + 10, top + 105, t.issue_line, 8},
-      {left + 10, top + 111, t.taker_line, 8},
-      {left + 10, top + 117, t.payee_line, 8},
-      // The guarantee form.
-      {xp, top + 156, t.payable_line, 10},
-      {left + 95, top + 152, t.place_and_date, 8},
-      {left + 100, top + 160, t.branch_line, 7},
-      {left + 56, top + 167, t.taker, 7},
-      {left + 42, top + 170, t.payee, 7},
-      {left + 33, top + 173, t.payee_rut, 7},
-      {left + 45, top + 199, t.taker, 7},
-      {left + 44, top + 202, t.taker_rut, 7},
-      {left + 51, top + 206, t.due_date, 7},
-      {left + 30, top + 212, t.operation_number, 7},
-  };
+  common::Sheet sheet(config);
+  // Upper issue receipt.
+  sheet.Put(104, 3, 10, t.folio);
+  sheet.Put(xc, 15, 10, kReceiptTitle);
+  sheet.Put(10, 20, 8, t.document_line);
+  sheet.Put(10, 27, 8, t.operation_line);
+  sheet.Put(10, 33, 8, t.issue_line);
+  sheet.Put(10, 40, 8, t.taker_line);
+  sheet.Put(10, 46, 8, t.payee_line);
+  // Lower issue receipt.
+  sheet.Put(104, 77, 10, t.folio);
+  sheet.Put(xc, 87, 10, kReceiptTitle);
+  sheet.Put(10, 92, 8, t.document_line);
+  sheet.Put(10, 99, 8, t.operation_line);
+  sheet.Put(10, 105, 8, t.issue_line);
+  sheet.Put(10, 111, 8, t.taker_line);
+  sheet.Put(10, 117, 8, t.payee_line);
+  // The guarantee form.
+  sheet.Put(xp, 156, 10, t.payable_line);
+  sheet.Put(95, 152, 8, t.place_and_date);
+  sheet.Put(100, 160, 7, t.branch_line);
+  sheet.Put(56, 167, 7, t.taker);
+  sheet.Put(42, 170, 7, t.payee);
+  sheet.Put(33, 173, 7, t.payee_rut);
+  sheet.Put(45, 199, 7, t.taker);
+  sheet.Put(44, 202, 7, t.taker_rut);
+  sheet.Put(51, 206, 7, t.due_date);
+  sheet.Put(30, 212, 7, t.operation_number);
 
   const WrappedGroup groups[] = {
-      {t.amount_label_line, width - 10, left + 10, top + 52, 8},
-      {t.amount_label_line, width - 10, left + 10, top + 123, 8},
-      {t.amount_line, width - 38, left + 38, top + 176, 7},
-      {t.reference, width - 30, left + 10, top + 58, 8, "Referencia: "},
-      {t.reference, width - 30, left + 10, top + 129, 8, "Referencia: "},
-      {t.reference, width - 45, left + 45, top + 181, 7},
+      {t.amount_label_line, width - 10, 10, 52, 8},
+      {t.amount_label_line, width - 10, 10, 123, 8},
+      {t.amount_line, width - 38, 38, 176, 7},
+      {t.reference, width - 30, 10, 58, 8, "Referencia: "},
+      {t.reference, width - 30, 10, 129, 8, "Referencia: "},
+      {t.reference, width - 45, 45, 181, 7},
   };
-  for (const WrappedGroup& group : groups) AppendWrapped(group, &blocks);
-  return blocks;
+  for (const WrappedGroup& group : groups) PutWrapped(group, sheet);
+  return std::move(sheet).Take();
 }
 
 }  // namespace dvalorado

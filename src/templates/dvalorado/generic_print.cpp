@@ -2,19 +2,20 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/unicode.hpp"
 #include "templates/common/currency.hpp"
 #include "templates/common/data_view.hpp"
 #include "templates/common/dates.hpp"
 #include "templates/common/numbers.hpp"
+#include "templates/common/sheet.hpp"
 #include "templates/common/words.hpp"
 #include "templates/dvalorado/amount_line.hpp"
 
 namespace dvalorado {
 namespace {
 
-using templates::Block;
 using templates::Blocks;
 
 // A RUT from "printData.<rut>"/"<rut>" and "printData.<dv>"/"<dv>"; "-" when
@@ -81,18 +82,16 @@ Blocks GenericPrintBlocks(const json::Value& data, const printer::PrinterConfig&
       {"Para responder a:", reference, ""},
   };
 
-  const int64_t left = config.margin_left;
-  const int64_t top = config.margin_top;
-  Blocks blocks;
-  if (!document_type.empty()) blocks.push_back(Block{left, top + 2, document_type, 9});
-  int64_t y = top + 8;
+  common::Sheet sheet(config);
+  if (!document_type.empty()) sheet.Put(0, 2, 9, document_type);
+  int64_t y = 8;
   for (const Row& row : rows) {
-    blocks.push_back(Block{left + 2, y, row.label, 7});
-    if (!Blank(row.middle)) blocks.push_back(Block{left + 44, y, row.middle, 7});
-    if (!Blank(row.right)) blocks.push_back(Block{left + 92, y, row.right, 7});
+    sheet.Put(2, y, 7, row.label);
+    if (!Blank(row.middle)) sheet.Put(44, y, 7, row.middle);
+    if (!Blank(row.right)) sheet.Put(92, y, 7, row.right);
     y += 4;
   }
-  return blocks;
+  return std::move(sheet).Take();
 }
 
 }  // namespace dvalorado

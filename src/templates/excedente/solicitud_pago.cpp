@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/unicode.hpp"
 #include "templates/common/data_view.hpp"
 #include "templates/common/dates.hpp"
 #include "templates/common/member.hpp"
 #include "templates/common/numbers.hpp"
+#include "templates/common/sheet.hpp"
 #include "templates/common/value.hpp"
 
 namespace excedente {
@@ -17,7 +19,6 @@ namespace {
 using common::Member;
 using common::MemberText;
 using common::Value;
-using templates::Block;
 using templates::Blocks;
 
 constexpr size_t kMaxRows = 18;
@@ -64,24 +65,6 @@ const Value& FolioEntry(const Value& doc) {
   return folio_info.front();
 }
 
-// Block positions relative to the page's margins.
-class Page {
- public:
-  explicit Page(const printer::PrinterConfig& config)
-      : left_(config.margin_left), top_(config.margin_top) {}
-
-  void Add(int64_t column, int64_t row, double size, std::string text) {
-    blocks_.push_back(Block{left_ + column, top_ + row, std::move(text), size});
-  }
-
-  Blocks Take() { return std::move(blocks_); }
-
- private:
-  int64_t left_;
-  int64_t top_;
-  Blocks blocks_;
-};
-
 }  // namespace
 
 Blocks SolicitudPagoBlocks(const json::Value& data, const printer::PrinterConfig& config) {
@@ -98,43 +81,43 @@ Blocks SolicitudPagoBlocks(const json::Value& data, const printer::PrinterConfig
   const Value& items = Member(doc, "pagos");
   const size_t item_count = items.is_array() ? items.size() : 0;
 
-  Page page(config);
-  page.Add(2, 2, 9, "Solicitud de pago de excedentes");
-  page.Add(2, 8, 8, "1. Datos de la solicitud de pago de excedente");
-  page.Add(2, 11, 7, "N° folio: " + Text(folio, "folio"));
-  page.Add(2, 14, 7, "Ejecutivo: " + Text(folio, "descripcionUsuario"));
-  page.Add(2, 20, 8, "2. Datos del cliente");
-  page.Add(2, 23, 7, "Rut cliente: " + ClientRut(client));
-  page.Add(2, 26, 7, "Nombre cliente: " + ClientName(client));
-  page.Add(2, 32, 8, "3. Datos del pago");
+  common::Sheet sheet(config);
+  sheet.Put(2, 2, 9, "Solicitud de pago de excedentes");
+  sheet.Put(2, 8, 8, "1. Datos de la solicitud de pago de excedente");
+  sheet.Put(2, 11, 7, "N° folio: " + Text(folio, "folio"));
+  sheet.Put(2, 14, 7, "Ejecutivo: " + Text(folio, "descripcionUsuario"));
+  sheet.Put(2, 20, 8, "2. Datos del cliente");
+  sheet.Put(2, 23, 7, "Rut cliente: " + ClientRut(client));
+  sheet.Put(2, 26, 7, "Nombre cliente: " + ClientName(client));
+  sheet.Put(2, 32, 8, "3. Datos del pago");
 
   int64_t r = 35;
   if (destination != 0) {
-    page.Add(2, 35, 7, "Destino de pago: " + DestinationText(destination));
+    sheet.Put(2, 35, 7, "Destino de pago: " + DestinationText(destination));
     r = 38;
   }
   if (destination == 3) {
-    page.Add(2, 38, 7, "Producto: " + Text(doc, "productoDescripcion"));
-    page.Add(2, 41, 7, "Operación de deuda: " + Text(doc, "operacionDeuda"));
-    page.Add(
+    sheet.Put(2, 38, 7, "Producto: " + Text(doc, "productoDescripcion"));
+    sheet.Put(2, 41, 7, "Operación de deuda: " + Text(doc, "operacionDeuda"));
+    sheet.Put(
         2, 44, 7,
         "Monto de deuda: " + common::FormatAmountCL(Member(doc, "montoDeuda"), currency, decimals));
     r = 47;
   } else if (destination == 1) {
-    page.Add(2, 38, 7, "Banco: " + Text(doc, "bancoDescripcion"));
-    page.Add(2, 41, 7, "Producto: " + Text(doc, "productoDescripcion"));
-    page.Add(2, 44, 7, "Numero de cuenta: " + Text(doc, "trfOperacion"));
+    sheet.Put(2, 38, 7, "Banco: " + Text(doc, "bancoDescripcion"));
+    sheet.Put(2, 41, 7, "Producto: " + Text(doc, "productoDescripcion"));
+    sheet.Put(2, 44, 7, "Numero de cuenta: " + Text(doc, "trfOperacion"));
     r = 47;
   }
 
-  page.Add(2, r + 3, 8, "Excedente por pagar");
-  page.Add(2, r + 6, 7, "Fecha");
-  page.Add(16, r + 6, 7, "Operación");
-  page.Add(30, r + 6, 7, "Origen");
-  page.Add(52, r + 6, 7, "Monto");
-  page.Add(66, r + 6, 7, "Sucursal");
-  page.Add(82, r + 6, 7, "Ejecutivo");
-  page.Add(98, r + 6, 7, "Motivo");
+  sheet.Put(2, r + 3, 8, "Excedente por pagar");
+  sheet.Put(2, r + 6, 7, "Fecha");
+  sheet.Put(16, r + 6, 7, "Operación");
+  sheet.Put(30, r + 6, 7, "Origen");
+  sheet.Put(52, r + 6, 7, "Monto");
+  sheet.Put(66, r + 6, 7, "Sucursal");
+  sheet.Put(82, r + 6, 7, "Ejecutivo");
+  sheet.Put(98, r + 6, 7, "Motivo");
 
   int64_t row = r + 9;
   for (size_t i = 0; i < item_count && i < kMaxRows; ++i) {
@@ -143,28 +126,28 @@ Blocks SolicitudPagoBlocks(const json::Value& data, const printer::PrinterConfig
     std::string item_currency = Text(item, "simboloMoneda");
     if (item_currency.empty()) item_currency = currency;
     const int64_t item_decimals = common::ToIntDefault(Member(item, "decimal"), decimals);
-    page.Add(2, row, 7, common::FormatDateSlash(Text(item, "fechaIngreso")));
-    page.Add(16, row, 7, Text(item, "operacion"));
-    page.Add(30, row, 7, Text(item, "descripcionOrigen"));
-    page.Add(52, row, 7,
-             common::FormatAmountCL(Member(item, "monto"), item_currency, item_decimals));
-    page.Add(66, row, 7, Text(item, "descripcionSucursal"));
-    page.Add(82, row, 7, Text(item, "descripcionUsuario"));
-    page.Add(98, row, 7, Text(item, "motivo"));
+    sheet.Put(2, row, 7, common::FormatDateSlash(Text(item, "fechaIngreso")));
+    sheet.Put(16, row, 7, Text(item, "operacion"));
+    sheet.Put(30, row, 7, Text(item, "descripcionOrigen"));
+    sheet.Put(52, row, 7,
+              common::FormatAmountCL(Member(item, "monto"), item_currency, item_decimals));
+    sheet.Put(66, row, 7, Text(item, "descripcionSucursal"));
+    sheet.Put(82, row, 7, Text(item, "descripcionUsuario"));
+    sheet.Put(98, row, 7, Text(item, "motivo"));
     row += 3;
   }
 
   const int64_t e = row;
-  page.Add(2, e + 3, 7, "Total registros: " + std::to_string(item_count));
-  page.Add(
+  sheet.Put(2, e + 3, 7, "Total registros: " + std::to_string(item_count));
+  sheet.Put(
       40, e + 3, 7,
       "Total a pagar: " + common::FormatAmountCL(Member(doc, "montoTotal"), currency, decimals));
-  page.Add(40, e + 12, 7, std::string(kSignatureRule));
-  page.Add(40, e + 15, 7, "Firma Banco");
-  page.Add(70, e + 12, 7, std::string(kSignatureRule));
-  page.Add(70, e + 15, 7, "Firma Cliente");
-  if (!footer.empty()) page.Add(2, e + 24, 7, footer);
-  return page.Take();
+  sheet.Put(40, e + 12, 7, kSignatureRule);
+  sheet.Put(40, e + 15, 7, "Firma Banco");
+  sheet.Put(70, e + 12, 7, kSignatureRule);
+  sheet.Put(70, e + 15, 7, "Firma Cliente");
+  if (!footer.empty()) sheet.Put(2, e + 24, 7, footer);
+  return std::move(sheet).Take();
 }
 
 }  // namespace excedente
