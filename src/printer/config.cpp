@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/quote.hpp"
+#include "base/unicode.hpp"
 #include "platform/fs.hpp"
 #include "printer/config_format.hpp"
 
@@ -35,6 +36,13 @@ base::Error ReplaceFile(const std::string& path, const std::string& content) {
 }
 
 }  // namespace
+
+bool ApplyPrinterOverride(std::string_view setting, PrinterConfig& config) {
+  std::string_view name = base::TrimSpace(setting);
+  if (name.empty()) return false;
+  config.printer_name = name;
+  return true;
+}
 
 base::Result<PrinterConfig> LoadConfig(const std::string& path) {
   base::Logf("loading printer config from: {}", path);

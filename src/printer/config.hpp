@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/error.hpp"
@@ -33,6 +34,11 @@ inline PrinterConfig FixedPageConfig(std::string printer_name = "") {
   config.paper_size = "Letter";
   return config;
 }
+
+// Applies the printer override, the ZEFRAN_PRINTER_NAME setting as read:
+// unless it is blank, its trimmed text replaces `config`'s printer name. True
+// when it did.
+bool ApplyPrinterOverride(std::string_view setting, PrinterConfig& config);
 
 // Reads the configuration file at `path`. On any error the record is all zero; a
 // missing file gives an error whose IsNotFound() is true.

@@ -4,7 +4,6 @@
 
 #include "base/log.hpp"
 #include "base/quote.hpp"
-#include "base/unicode.hpp"
 #include "service/print_replies.hpp"
 
 namespace service {
@@ -59,11 +58,7 @@ std::optional<printer::PrinterConfig> DocumentRequest::LoadConfig() {
     return std::nullopt;
   }
   printer::PrinterConfig config = std::move(loaded).value();
-  // The trimmed view must not outlive the text it looks into.
-  const std::string override_name = services_.printer_override();
-  if (std::string_view name = base::TrimSpace(override_name); !name.empty()) {
-    config.printer_name = name;
-  }
+  printer::ApplyPrinterOverride(services_.printer_override(), config);
   base::Logf("loaded printer config: printer_name={}", base::Quote(config.printer_name));
   return config;
 }

@@ -60,11 +60,9 @@ void PreparePrinterConfig(const std::string& config_path, bool service_mode) {
 void DecidePrinter(printer::PrinterConfig startup_copy, bool service_mode,
                    const std::string& config_path,
                    const std::function<void(const std::string&)>& prompt) {
-  std::string override_name(base::TrimSpace(platform::GetEnv("ZEFRAN_PRINTER_NAME")));
-  if (!override_name.empty()) {
-    startup_copy.printer_name = override_name;
+  if (printer::ApplyPrinterOverride(platform::GetEnv("ZEFRAN_PRINTER_NAME"), startup_copy)) {
     base::Logf("using printer from ZEFRAN_PRINTER_NAME environment variable: {}",
-               base::Quote(override_name));
+               base::Quote(startup_copy.printer_name));
   }
   base::Logf("loaded printer config: printer_name={}", base::Quote(startup_copy.printer_name));
   if (!base::TrimSpace(startup_copy.printer_name).empty()) {

@@ -25,6 +25,25 @@ using testing_support::WriteFile;
 
 constexpr char kEmptyConfig[] = "{\n  \"printer_name\": \"\"\n}\n";
 
+TEST(ConfigTest, ThePrinterOverrideReplacesTheNameTrimmedUnlessBlank) {
+  struct Case {
+    const char* setting;
+    const char* want;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"  Office HP\t", "Office HP", true},
+      {"as_pdf", "as_pdf", true},
+      {"", "Stored", false},
+      {" \t\n ", "Stored", false},
+  };
+  for (const Case& c : cases) {
+    PrinterConfig config = FixedPageConfig("Stored");
+    EXPECT_EQ(ApplyPrinterOverride(c.setting, config), c.applied) << c.setting;
+    EXPECT_EQ(config.printer_name, c.want) << c.setting;
+  }
+}
+
 TEST(ConfigTest, EnsureCreatesDirectoriesAndAnEmptyConfigThatLoadsWithFixedValues) {
   TempDir tmp;
   const std::string path = tmp / "a/b/printer_config.json";
