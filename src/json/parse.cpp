@@ -1,5 +1,7 @@
 #include "json/parse.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <utility>
 
@@ -7,8 +9,6 @@
 
 namespace json {
 namespace {
-
-constexpr std::size_t kMaxDepth = 10000;
 
 // Replaces every invalid UTF-8 sequence by U+FFFD, so that texts holding stray
 // bytes still decode (outside texts such bytes stay a syntax error).
@@ -137,7 +137,9 @@ class TreeBuilder {
   }
 
   bool Open(Value container) {
-    if (stack_.size() >= kMaxDepth) return Fail("exceeded max depth");
+    if (stack_.size() >= kMaxNesting) {
+      return Fail(fmt::format("nesting deeper than {} levels", kMaxNesting));
+    }
     Value* slot = Slot();
     *slot = std::move(container);
     stack_.push_back(slot);
@@ -173,6 +175,10 @@ const Value* FindMember(const Document& doc, std::string_view name) {
     if (base::EqualFold(*it, name)) return &doc.value.at(*it);
   }
   return nullptr;
+}
+
+Value* FindMember(Document& doc, std::string_view name) {
+  return const_cast<Value*>(FindMember(std::as_const(doc), name));
 }
 
 }  // namespace json

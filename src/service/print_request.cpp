@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace service {
 namespace {
 
@@ -15,7 +17,7 @@ base::Error WrongType(std::string_view what, std::string_view expected, const js
 base::Result<PrintJobRequest> DecodePrintJobRequest(std::string_view body) {
   base::Result<json::Document> parsed = json::Parse(body);
   if (!parsed.ok()) return parsed.error();
-  const json::Document& doc = parsed.value();
+  json::Document& doc = parsed.value();
 
   PrintJobRequest request{"", json::Value::object()};
   if (doc.value.is_null()) return request;
@@ -25,9 +27,10 @@ base::Result<PrintJobRequest> DecodePrintJobRequest(std::string_view body) {
     if (!name->is_string()) return WrongType("template", "a text", *name);
     request.template_name = name->get<std::string>();
   }
-  if (const json::Value* data = json::FindMember(doc, "data"); data && !data->is_null()) {
+  if (json::Value* data = json::FindMember(doc, "data"); data && !data->is_null()) {
     if (!data->is_object()) return WrongType("data", "an object", *data);
-    request.data = *data;
+    // Moved, not copied: the request's data may be large, and a copy walks it.
+    request.data = std::move(*data);
   }
   return request;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace json {
 namespace {
 
@@ -53,17 +55,24 @@ TEST(ParseTest, UnpairedSurrogateEscapesBecomeReplacementCharacter) {
   EXPECT_FALSE(Parse(R"({"a":"\ud83"})").ok()) << "a short escape is still an error";
 }
 
+TEST(ParseTest, DeepNestingIsAnErrorNotACrash) {
+  const auto lists = [](std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  EXPECT_TRUE(Parse(lists(kMaxNesting)).ok());
+  EXPECT_TRUE(Parse("{\"a\":" + lists(kMaxNesting - 1) + "}").ok());
+  for (const std::string& text :
+       {lists(kMaxNesting + 1), "{\"a\":" + lists(kMaxNesting) + "}", lists(20000)}) {
+    auto doc = Parse(text);
+    ASSERT_FALSE(doc.ok()) << text;
+    EXPECT_EQ(doc.error().message(), "nesting deeper than 64 levels");
+  }
+}
+
 TEST(ParseTest, RepeatedNamesKeepLastValue) {
   auto doc = Parse(R"({"a":{"x":1},"a":{"y":2}})");
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ(doc.value().value["a"].dump(), R"({"y":2.0})");
-}
-
-TEST(ParseTest, DeepNestingIsAnErrorNotACrash) {
-  std::string deep(20000, '[');
-  EXPECT_FALSE(Parse(deep + std::string(20000, ']')).ok());
-  std::string fine(500, '[');
-  EXPECT_TRUE(Parse(fine + std::string(500, ']')).ok());
 }
 
 TEST(ParseTest, FindMemberTakesLastCaseInsensitiveMatch) {
