@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "base/quote.hpp"
+#include "base/log_value.hpp"
 #include "platform/env.hpp"
 #include "platform/fs.hpp"
 #include "printer/delivery.hpp"
@@ -49,7 +49,7 @@ base::Result<std::vector<std::string>> ListPrinters() {
 }
 
 base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
-  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.printer_name),
+  base::Logf("printing PDF: printer={}, copies={}", base::QuoteForLog(config.printer_name),
              config.copies);
   if (config.printer_name.empty()) return base::Error::Make("printer_name is not set");
   base::Result<std::string> path = WriteNewPDF(platform::TempDirectory(), pdf);
@@ -67,7 +67,7 @@ base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
   // The scheduler keeps its own copy of a job it accepted.
   platform::RemoveFile(path.value());
   if (job == 0) return base::Error::Make("cups print failed: " + reason);
-  base::Logf("submitted CUPS job {} to {}", job, base::Quote(config.printer_name));
+  base::Logf("submitted CUPS job {} to {}", job, base::QuoteForLog(config.printer_name));
   return base::Error();
 }
 

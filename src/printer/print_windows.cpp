@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "base/log.hpp"
-#include "base/quote.hpp"
+#include "base/log_value.hpp"
 #include "base/unicode.hpp"
 #include "platform/env.hpp"
 #include "platform/fs.hpp"
@@ -76,7 +76,7 @@ base::Error PrintWithPowerShell(const std::string& path, const PrinterConfig& co
 
 base::Error PrintPDFFile(const std::string& path, const PrinterConfig& config,
                          const ProgramStarter& start) {
-  base::Logf("printPDFWindows: printer={}, copies={}", base::Quote(config.printer_name),
+  base::Logf("printPDFWindows: printer={}, copies={}", base::QuoteForLog(config.printer_name),
              config.copies);
   if (config.printer_name.empty()) return base::Error::Make("printer_name is not set");
   std::string absolute = path;
@@ -98,7 +98,7 @@ base::Error PrintPDFFile(const std::string& path, const PrinterConfig& config,
 
 base::Error PrintPDFViaTemporaryFile(const std::string& pdf, const PrinterConfig& config,
                                      std::chrono::milliseconds delete_after) {
-  base::Logf("printing PDF: printer={}, copies={}", base::Quote(config.printer_name),
+  base::Logf("printing PDF: printer={}, copies={}", base::QuoteForLog(config.printer_name),
              config.copies);
   base::Result<std::string> path = WriteNewPDF(platform::TempDirectory(), pdf);
   if (!path.ok()) return path.error();

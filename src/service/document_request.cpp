@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/log.hpp"
-#include "base/quote.hpp"
+#include "base/log_value.hpp"
 #include "service/print_replies.hpp"
 
 namespace service {
@@ -28,13 +28,13 @@ bool DocumentRequest::Admit() {
   if (request.method != "POST") {
     exchange_.response().status = 405;
     exchange_.Send();
-    base::Logf("method not allowed: {}", request.method);
+    base::Logf("method not allowed: {}", base::CutForLog(request.method));
     return false;
   }
   if (std::string origin = request.Header("Origin");
       origins_.Decide(origin) == OriginDecision::kRefused) {
     Fail(403, "origin not allowed");
-    base::Logf("{} request refused: origin not allowed: {}", kind_, base::Quote(origin));
+    base::Logf("{} request refused: origin not allowed: {}", kind_, base::QuoteForLog(origin));
     return false;
   }
   return true;
@@ -59,7 +59,7 @@ std::optional<printer::PrinterConfig> DocumentRequest::LoadConfig() {
   }
   printer::PrinterConfig config = std::move(loaded).value();
   printer::ApplyPrinterOverride(services_.printer_override(), config);
-  base::Logf("loaded printer config: printer_name={}", base::Quote(config.printer_name));
+  base::Logf("loaded printer config: printer_name={}", base::QuoteForLog(config.printer_name));
   return config;
 }
 
@@ -75,7 +75,8 @@ std::optional<PrintJobRequest> DocumentRequest::ReadJob(const printer::PrinterCo
   base::Result<PrintJobRequest> job = DecodePrintJobRequest(body.value());
   if (!job.ok()) {
     Fail(400, "invalid json");
-    base::Logf("failed to unmarshal request: {}", job.error().message());
+    // The decoder's message may quote a part of the body.
+    base::Logf("failed to unmarshal request: {}", base::CutForLog(job.error().message()));
     return std::nullopt;
   }
   if (job.value().template_name.empty()) {
@@ -83,8 +84,8 @@ std::optional<PrintJobRequest> DocumentRequest::ReadJob(const printer::PrinterCo
     base::Log("template is required");
     return std::nullopt;
   }
-  base::Logf("{} job: template={}, printer={}", kind_, base::Quote(job.value().template_name),
-             base::Quote(config.printer_name));
+  base::Logf("{} job: template={}, printer={}", kind_, base::QuoteForLog(job.value().template_name),
+             base::QuoteForLog(config.printer_name));
   return std::move(job).value();
 }
 
@@ -93,7 +94,7 @@ std::optional<std::string> DocumentRequest::Render(const PrintJobRequest& job,
   base::Result<std::string> pdf = services_.render_pdf(job.template_name, job.data, config);
   if (!pdf.ok()) {
     Fail(400, "unknown template");
-    base::Logf("failed to render PDF template={}: {}", base::Quote(job.template_name),
+    base::Logf("failed to render PDF template={}: {}", base::QuoteForLog(job.template_name),
                pdf.error().message());
     return std::nullopt;
   }

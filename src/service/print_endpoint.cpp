@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.hpp"
+#include "base/log_value.hpp"
 #include "service/document_request.hpp"
 #include "service/job_runner.hpp"
 #include "service/print_replies.hpp"
@@ -92,7 +93,7 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
 
   void Print(Exchange& exchange, const std::string& pdf,
              const printer::PrinterConfig& config) const {
-    base::Logf("sending PDF to printer: {}", config.printer_name);
+    base::Logf("sending PDF to printer: {}", base::CutForLog(config.printer_name));
     services_.notify_printing(config.printer_name);
     if (base::Error error = services_.print_pdf(pdf, config)) {
       Fail(exchange, 500, "print job failed");

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/log.hpp"
-#include "base/quote.hpp"
+#include "base/log_value.hpp"
 #include "pdf/document.hpp"
 
 namespace templates {
@@ -13,6 +13,8 @@ constexpr int64_t kFallbackCols = 80;
 constexpr int64_t kFallbackRows = 60;
 constexpr double kDefaultFontSize = 7;
 constexpr double kBaselineInCell = 0.8;
+// Out-of-bounds blocks logged one by one; the rest are counted in one line.
+constexpr int64_t kLoggedOutOfBounds = 5;
 
 }  // namespace
 
@@ -32,16 +34,23 @@ base::Result<std::string> RenderBlocksPDF(const Blocks& blocks,
   const double cell_width = doc.PageWidth() / static_cast<double>(cols);
   const double cell_height = doc.PageHeight() / static_cast<double>(rows);
 
+  int64_t out_of_bounds = 0;
   for (const Block& block : blocks) {
     if (block.x < 0 || block.y < 0 || block.x >= cols || block.y >= rows) {
-      base::Logf("pdf block out of bounds x={} y={} grid={}x{} text={}", block.x, block.y, cols,
-                 rows, base::Quote(block.text));
+      if (++out_of_bounds <= kLoggedOutOfBounds) {
+        base::Logf("pdf block out of bounds x={} y={} grid={}x{} text={}", block.x, block.y, cols,
+                   rows, base::QuoteForLog(block.text));
+      }
       continue;
     }
     doc.SetFont(pdf::Font::kCourier, pdf::Style::kRegular,
                 block.font_size > 0 ? block.font_size : kDefaultFontSize);
     doc.Text(static_cast<double>(block.x) * cell_width,
              (static_cast<double>(block.y) + kBaselineInCell) * cell_height, block.text);
+  }
+  if (out_of_bounds > kLoggedOutOfBounds) {
+    base::Logf("pdf block out of bounds: {} more blocks not logged",
+               out_of_bounds - kLoggedOutOfBounds);
   }
   return doc.Output();
 }

@@ -21,7 +21,8 @@ Grid GridOf(const printer::PrinterConfig& config);
 
 // Draws `blocks` on one page of `config.paper_size`, each text in Courier at the
 // cell of GridOf(config), its baseline at four fifths of the cell's height. Blocks
-// outside the grid are skipped with a log line. Fails only when the PDF writer
+// outside the grid are skipped: the first five with a log line each, the rest
+// counted in one line after them. Fails only when the PDF writer
 // does, for instance on an unknown page size.
 base::Result<std::string> RenderBlocksPDF(const Blocks& blocks,
                                           const printer::PrinterConfig& config);

@@ -336,5 +336,67 @@ TEST(PrintEndpoint, JobsRunSideBySide) {
   EXPECT_EQ(slow->sent().status, 200);
 }
 
+// Values from a request are logged cut to kLoggedValueLimit bytes with a mark
+// of the cut, however long they are.
+TEST(PrintEndpoint, LogsValuesFromTheRequestCutShort) {
+  const std::string printer(1000, 'P');
+  const std::string template_name(1000000, 't');
+  const std::string cut_printer = std::string(200, 'P') + "…(800 more bytes)";
+  const std::string cut_template = std::string(200, 't') + "…(999800 more bytes)";
+  struct Case {
+    std::string method;
+    HeaderList headers;
+    std::string body;
+    std::string cors;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {"POST",
+       {},
+       R"({"template":")" + template_name + "\"}",
+       "*",
+       "failed to render PDF template=\"" + cut_template + "\": unknown template"},
+      {"POST",
+       {{"Origin", std::string(5000, 'o')}},
+       kJob,
+       "http://caja.test",
+       "print request refused: origin not allowed: \"" + std::string(200, 'o') +
+           "…(4800 more bytes)\""},
+      {std::string(3000, 'M'),
+       {},
+       "",
+       "*",
+       "method not allowed: " + std::string(200, 'M') + "…(2800 more bytes)"},
+      {"POST",
+       {},
+       R"({"template":")" + std::string(500000, 'u'),
+       "*",
+       "failed to unmarshal request: "},
+  };
+  for (const Case& c : cases) {
+    Fakes fakes;
+    fakes.override_name = printer;
+    fakes.render_error = base::Error::Make("unknown template");
+    auto exchange = FakeExchange::Make(c.method, "/print", c.headers, c.body);
+    base::ScopedLogCapture log;
+
+    MakeEndpoint(fakes, c.cors)->Serve(exchange);
+
+    ASSERT_TRUE(exchange->WaitAnswered());
+    ASSERT_TRUE(Logged(log, "received print request from 127.0.0.1:40000"));
+    for (int i = 0; i < 1000 && !log.messages().back().starts_with(c.last_line); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_THAT(log.messages().back(), ::testing::StartsWith(c.last_line));
+    for (const std::string& line : log.messages()) EXPECT_LT(line.size(), 600u) << line;
+    if (c.method == "POST" && c.cors == "*" && c.body.ends_with("}")) {
+      EXPECT_THAT(log.messages(),
+                  IsSupersetOf({"loaded printer config: printer_name=\"" + cut_printer + "\"",
+                                "print job: template=\"" + cut_template + "\", printer=\"" +
+                                    cut_printer + "\""}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace service

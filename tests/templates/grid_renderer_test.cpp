@@ -99,6 +99,26 @@ TEST(GridRendererTest, SkipsBlocksOutsideTheGridWithALogLine) {
                              "pdf block out of bounds x=200 y=300 grid=130x220 text=\"a\\\"b\""));
 }
 
+TEST(GridRendererTest, ManyBlocksOutsideTheGridLogTheFirstFiveAndACount) {
+  base::ScopedLogCapture log;
+  const std::string long_text(300, 'L');
+  Blocks blocks = {{0, 230, long_text, 0}};
+  for (int64_t row = 221; row < 1221; ++row) blocks.push_back({0, row, "\n", 0});
+  blocks.push_back({5, 5, "dentro", 0});
+  pdf_probe::PdfFile file(Render(blocks));
+  const std::vector<pdf_probe::Word> words = file.Words();
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].text, "dentro");
+  EXPECT_THAT(log.messages(),
+              ::testing::ElementsAre("pdf block out of bounds x=0 y=230 grid=130x220 text=\"" +
+                                         long_text.substr(0, 200) + "…(100 more bytes)\"",
+                                     "pdf block out of bounds x=0 y=221 grid=130x220 text=\"\\n\"",
+                                     "pdf block out of bounds x=0 y=222 grid=130x220 text=\"\\n\"",
+                                     "pdf block out of bounds x=0 y=223 grid=130x220 text=\"\\n\"",
+                                     "pdf block out of bounds x=0 y=224 grid=130x220 text=\"\\n\"",
+                                     "pdf block out of bounds: 996 more blocks not logged"));
+}
+
 TEST(GridRendererTest, WritesTextInWindows1252) {
   pdf_probe::PdfFile file(Render({{10, 10, "ó°–€", 0}, {10, 20, "ő→x", 0}}));
   const std::string content = file.Uncompressed();
