@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "templates/calibration.hpp"
+#include "templates/calibration_cache.hpp"
 #include "templates/cvencida/abono_operacion_cartera.hpp"
 #include "templates/cvencida/cupon_plan_pago.hpp"
 #include "templates/cvencida/liquidacion_operacion_cartera.hpp"
@@ -18,13 +18,6 @@
 #include "templates/excedente/solicitud_pago.hpp"
 
 namespace templates {
-namespace {
-
-Blocks CalibrationPage(const json::Value&, const printer::PrinterConfig& config) {
-  return CalibrationBlocks(config);
-}
-
-}  // namespace
 
 const std::vector<TemplateEntry>& TemplateTable() {
   static const std::vector<TemplateEntry> table = {
@@ -45,7 +38,8 @@ const std::vector<TemplateEntry>& TemplateTable() {
       {.names = {"excedentes", "solicitudpago", "solicitud-pago", "solicitud_pago",
                  "solicitud_pago_excedentes"},
        .grid = &excedente::SolicitudPagoBlocks},
-      {.names = {"calibrate", "calibracion", "calibration"}, .grid = &CalibrationPage},
+      {.names = {"calibrate", "calibracion", "calibration"},
+       .fixed_grid = &SharedCalibrationBlocks},
   };
   return table;
 }

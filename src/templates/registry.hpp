@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +14,18 @@ namespace templates {
 
 // A document laid out on the character grid, as blocks for RenderBlocksPDF.
 using GridDocument = Blocks (*)(const json::Value& data, const printer::PrinterConfig& config);
+// A grid document that depends only on the page configuration, built once for it.
+using FixedGridDocument = std::shared_ptr<const Blocks> (*)(const printer::PrinterConfig& config);
 // A document that draws its own PDF.
 using PdfDocument = base::Result<std::string> (*)(const json::Value& data,
                                                   const printer::PrinterConfig& config);
 
 // One document of the template table and the names that select it. Exactly one
-// of `grid` and `pdf` is set.
+// of `grid`, `fixed_grid` and `pdf` is set.
 struct TemplateEntry {
   std::vector<std::string_view> names;  // lower case, compared exactly
   GridDocument grid = nullptr;
+  FixedGridDocument fixed_grid = nullptr;
   PdfDocument pdf = nullptr;
 };
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "templates/calibration_cache.hpp"
 
 namespace templates {
 namespace {
@@ -83,6 +86,26 @@ TEST(CalibrationTest, CountsForOtherGrids) {
     config.margin_right = c.margin_right;
     EXPECT_EQ(CalibrationBlocks(config).size(), c.count) << c.cols << "x" << c.rows;
   }
+}
+
+TEST(CalibrationTest, SharedMarksAreBuiltOncePerPageConfiguration) {
+  const printer::PrinterConfig fixed = Grid(130, 220);
+  printer::PrinterConfig margins = fixed;
+  margins.margin_left = 2;
+  margins.margin_bottom = 4;
+  printer::PrinterConfig other_printer = fixed;
+  other_printer.printer_name = "HP LaserJet";
+  other_printer.paper_size = "A4";
+
+  const std::shared_ptr<const Blocks> first = SharedCalibrationBlocks(fixed);
+  EXPECT_EQ(SharedCalibrationBlocks(fixed), first);
+  EXPECT_EQ(SharedCalibrationBlocks(other_printer), first) << "the marks ignore other fields";
+  EXPECT_EQ(*first, CalibrationBlocks(fixed));
+
+  const std::shared_ptr<const Blocks> with_margins = SharedCalibrationBlocks(margins);
+  EXPECT_EQ(*with_margins, CalibrationBlocks(margins));
+  EXPECT_EQ(*SharedCalibrationBlocks(fixed), CalibrationBlocks(fixed));
+  EXPECT_EQ(first->size(), 14300u) << "a page still drawing keeps its marks";
 }
 
 }  // namespace

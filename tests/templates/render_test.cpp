@@ -37,7 +37,9 @@ const std::vector<std::vector<std::string>> kDocuments = {
 TEST(TemplateTableTest, HoldsExactlyTheDocumentsNames) {
   std::set<std::string> listed;
   for (const TemplateEntry& entry : TemplateTable()) {
-    EXPECT_TRUE((entry.grid == nullptr) != (entry.pdf == nullptr)) << entry.names.front();
+    const int kinds =
+        (entry.grid != nullptr) + (entry.fixed_grid != nullptr) + (entry.pdf != nullptr);
+    EXPECT_EQ(kinds, 1) << entry.names.front();
     for (std::string_view name : entry.names) {
       EXPECT_TRUE(listed.emplace(name).second) << "listed twice: " << name;
     }
