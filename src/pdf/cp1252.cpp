@@ -1,5 +1,6 @@
 #include "pdf/cp1252.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "base/unicode.hpp"
@@ -27,6 +28,10 @@ char ByteFor(char32_t c) {
 }  // namespace
 
 std::string ToCp1252(std::string_view utf8) {
+  // Most texts are plain ASCII, which the code page keeps byte for byte.
+  if (std::ranges::all_of(utf8, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(utf8);
+  }
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
+#include "pdf/content_compression.hpp"
 #include "pdf/cp1252.hpp"
 #include "pdf/hpdf_error.hpp"
 #include "pdf/line_breaker.hpp"
@@ -21,6 +23,8 @@ namespace {
 constexpr double kDefaultMargin = 28.35;  // 1 cm
 constexpr double kDefaultCellMargin = kDefaultMargin / 10;
 constexpr double kDefaultBreakMargin = 2 * kDefaultMargin;
+// Text operators are written to the page in pieces of about this size.
+constexpr std::size_t kFlushBytes = 16 * 1024;
 
 // Standard font names by Font and Style.
 constexpr std::array<std::array<const char*, 2>, 2> kFontNames = {{
@@ -123,6 +127,9 @@ class Document::Impl {
       page_size = size;
     }
     text_ops.Show(x, height - y, bytes);
+    // Handed on in pieces that stay in the cache, not grown into one buffer the
+    // size of a page's whole content.
+    if (text_ops.pending().size() >= kFlushBytes) Flush();
   }
 
   // A justified line: each blank widened by `extra`, the words drawn one by one.
@@ -147,6 +154,7 @@ class Document::Impl {
     EndText();
     page = HPDF_AddPage(doc);
     if (!page) return;
+    pages.push_back(page);
     HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(width));
     HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(height));
     page_face = nullptr;
@@ -193,6 +201,7 @@ class Document::Impl {
 
   HPDF_Doc doc = nullptr;
   HPDF_Page page = nullptr;
+  std::vector<HPDF_Page> pages;
   base::Error error;
   double width = 0;
   double height = 0;
@@ -233,7 +242,8 @@ Document::Document(std::string_view page_size, Orientation orientation)
     impl_->Fail("pdf: cannot create the document");
     return;
   }
-  HPDF_SetCompressionMode(impl_->doc, HPDF_COMP_ALL);
+  // Page contents are compressed by CompressPageContent when the document is output.
+  HPDF_SetCompressionMode(impl_->doc, HPDF_COMP_IMAGE | HPDF_COMP_METADATA);
 }
 
 Document::~Document() = default;
@@ -359,6 +369,9 @@ void Document::Image(const std::string& name, double x, double y, double width, 
 base::Result<std::string> Document::Output() {
   Impl& d = *impl_;
   if (!d.failed() && d.page) d.EndText();
+  for (HPDF_Page page : d.pages) {
+    if (!d.failed() && !CompressPageContent(page)) d.Fail("pdf: cannot compress a page's content");
+  }
   if (!d.failed()) HPDF_SaveToStream(d.doc);
   if (d.failed()) return d.error;
   HPDF_UINT32 size = HPDF_GetStreamSize(d.doc);

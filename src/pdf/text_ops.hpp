@@ -9,13 +9,15 @@ namespace pdf {
 // Builds the content-stream operators that place single-byte text inside one
 // text object (between BT and ET). Positions are rounded to thousandths of a
 // point and each text is reached by a move relative to the previous one, so the
-// moves add up exactly and repeat, which keeps the compressed stream small.
+// moves add up exactly and repeat, which keeps the compressed stream small; the
+// parentheses of a text end the tokens around them, so no blanks are written
+// beside them.
 class TextOps {
  public:
   // A new text object starts at the origin.
   void Restart() { line_x_ = line_y_ = 0; }
 
-  // Appends "dx dy Td (text) Tj" drawing `bytes` with its baseline's left end
+  // Appends "dx dy Td(text)Tj" drawing `bytes` with its baseline's left end
   // at (x, y) in PDF coordinates (y growing upwards).
   void Show(double x, double y, std::string_view bytes);
 

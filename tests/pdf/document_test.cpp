@@ -174,8 +174,8 @@ TEST(DocumentTest, TextIsWrittenInWindows1252) {
   doc.Text(10, 200, "ő→");
   pdf_probe::PdfFile file(Bytes(doc));
   const std::string content = file.Uncompressed();
-  EXPECT_THAT(content, HasSubstr("(\xF3\xB0\x96\x80) Tj"));
-  EXPECT_THAT(content, HasSubstr("(..) Tj"));
+  EXPECT_THAT(content, HasSubstr("(\xF3\xB0\x96\x80)Tj"));
+  EXPECT_THAT(content, HasSubstr("(..)Tj"));
   const std::vector<pdf_probe::Word> words = file.Words();
   EXPECT_NE(Find(words, "ó°–€"), nullptr);
   EXPECT_NE(Find(words, ".."), nullptr);

@@ -32,13 +32,13 @@ TEST(TextOpsTest, MovesRelativeToThePreviousText) {
   ops.Show(19.4154, 700.5, "B");
   ops.Show(28.8308, 696.9, "C");
   EXPECT_EQ(ops.pending(),
-            "10 700.5 Td (A) Tj\n"
-            "9.415 0 Td (B) Tj\n"
-            "9.416 -3.6 Td (C) Tj\n");
+            "10 700.5 Td(A)Tj\n"
+            "9.415 0 Td(B)Tj\n"
+            "9.416 -3.6 Td(C)Tj\n");
   ops.Clear();
   ops.Restart();
   ops.Show(1, 2, "D");
-  EXPECT_EQ(ops.pending(), "1 2 Td (D) Tj\n");
+  EXPECT_EQ(ops.pending(), "1 2 Td(D)Tj\n");
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ TEST(GridRendererTest, ManyBlocksOutsideTheGridLogTheFirstFiveAndACount) {
 TEST(GridRendererTest, WritesTextInWindows1252) {
   pdf_probe::PdfFile file(Render({{10, 10, "ó°–€", 0}, {10, 20, "ő→x", 0}}));
   const std::string content = file.Uncompressed();
-  EXPECT_THAT(content, HasSubstr("(\xF3\xB0\x96\x80) Tj"));
-  EXPECT_THAT(content, HasSubstr("(..x) Tj"));
+  EXPECT_THAT(content, HasSubstr("(\xF3\xB0\x96\x80)Tj"));
+  EXPECT_THAT(content, HasSubstr("(..x)Tj"));
   const std::vector<pdf_probe::Word> words = file.Words();
   EXPECT_NE(Find(words, "ó°–€"), nullptr);
   EXPECT_NE(Find(words, "..x"), nullptr);
@@ -139,12 +139,12 @@ TEST(GridRendererTest, UsesStandardCourierNotEmbedded) {
 TEST(GridRendererTest, BlocksInTheSameCellAreAllDrawnInOrder) {
   pdf_probe::PdfFile file(Render({{10, 10, "A", 0}, {10, 10, "B", 0}}));
   const std::string content = file.Uncompressed();
-  const std::size_t first = content.find("(A) Tj");
-  const std::size_t second = content.find("(B) Tj");
+  const std::size_t first = content.find("(A)Tj");
+  const std::size_t second = content.find("(B)Tj");
   ASSERT_NE(first, std::string::npos);
   ASSERT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
-  EXPECT_THAT(content, HasSubstr("(A) Tj\n0 0 Td (B) Tj"));
+  EXPECT_THAT(content, HasSubstr("(A)Tj\n0 0 Td(B)Tj"));
 }
 
 TEST(GridRendererTest, FallsBackTo80By60Cells) {
