@@ -1,14 +1,17 @@
 // One grid page rendered to PDF bytes: the calibration page (14,300 blocks, the
-// heaviest grid document) and an empty page (the writer's fixed cost).
+// heaviest grid document) as a print request renders it and from ready blocks,
+// and an empty page (the writer's fixed cost).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "base/log.hpp"
 #include "printer/config.hpp"
 #include "templates/calibration.hpp"
 #include "templates/grid_renderer.hpp"
+#include "templates/render.hpp"
 
 namespace {
 
@@ -26,6 +29,25 @@ void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
+
+// The whole of a calibrate request's rendering, its log line included.
+void BM_RenderPDFCalibrate(benchmark::State& state) {
+  base::SetLogFile("/dev/null", false);
+  const printer::PrinterConfig config = printer::FixedPageConfig();
+  const json::Value data = json::Value::object();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    base::Result<std::string> pdf = templates::RenderPDF("calibrate", data, config);
+    if (!pdf.ok()) {
+      state.SkipWithError(pdf.error().message().c_str());
+      return;
+    }
+    bytes = pdf.value().size();
+    benchmark::DoNotOptimize(pdf.value().data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderPDFCalibrate)->Unit(benchmark::kMillisecond);
 
 void BM_CalibrationPage(benchmark::State& state) {
   const printer::PrinterConfig config = printer::FixedPageConfig();
