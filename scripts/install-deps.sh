@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing Quorvel need.
 # Idempotent: apt-get runs only when a package is missing.
-# Usage: scripts/install-deps.sh [build|test|windows]   (default: test)
+# Usage: scripts/install-deps.sh [build|test|bench|windows]   (default: test)
+# `bench` adds what the load benchmark (bench/load.py) drives and compares with:
+# wrk, and nginx-light as the anchor of the /healthz figures.
 # `windows` is the cross build: the mingw-w64 compiler, zlib for it, wine to run
 # the .exe files and a virtual display for the desktop test.
 set -euo pipefail
@@ -9,7 +11,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config clang-format
   libboost-dev nlohmann-json3-dev libhpdf-dev libqrcodegencpp-dev
-  librsvg2-dev libcairo2-dev libpng-dev libspdlog-dev libfmt-dev libutf8proc-dev
+  librsvg2-dev libcairo2-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev libutf8proc-dev
   libcups2-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
 )
 # fonts-liberation: Times- and Helvetica-compatible fonts, without which
@@ -22,6 +24,9 @@ test_packages=(
   chromium openssl fonts-liberation
   xvfb xauth xdotool imagemagick trayer dunst dbus-x11 libnotify-bin
 )
+bench_packages=(
+  libbenchmark-dev python3 wrk nginx-light
+)
 windows_packages=(
   cmake ninja-build python3 xz-utils
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
@@ -33,8 +38,9 @@ want=("${build_packages[@]}")
 case "${1:-test}" in
   build) ;;
   test) want+=("${test_packages[@]}") ;;
+  bench) want+=("${bench_packages[@]}") ;;
   windows) want=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 [build|test|windows]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|test|bench|windows]" >&2; exit 2 ;;
 esac
 
 missing=()
