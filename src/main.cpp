@@ -10,7 +10,7 @@
 #include "base/log.hpp"
 #include "platform/env.hpp"
 #include "platform/limits.hpp"
-#include "service/http_server.hpp"
+#include "service/http/http_server.hpp"
 #include "service/logging.hpp"
 #include "service/mode.hpp"
 #include "service/origins.hpp"
@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
   if (base::Error err = platform::RaiseOpenFileLimit()) {
     base::Logf("failed to raise the open file limit: {}", err.message());
   }
+  // Jobs reuse the memory the jobs before them freed; the server gives it back
+  // once it is idle.
+  platform::HoldFreedMemory();
   service::HttpServer server(options.addr, handler);
 
   // 12. The first interrupt or termination signal closes the server.

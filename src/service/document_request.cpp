@@ -7,13 +7,8 @@
 #include "service/print_replies.hpp"
 
 namespace service {
-namespace {
 
-constexpr std::size_t kBodyLimit = 1 << 20;
-
-}  // namespace
-
-DocumentRequest::DocumentRequest(Exchange& exchange, std::string_view kind,
+DocumentRequest::DocumentRequest(JobExchange& exchange, std::string_view kind,
                                  const std::string& config_path, const AllowedOrigins& origins,
                                  const PrintServices& services)
     : exchange_(exchange),
@@ -63,8 +58,8 @@ std::optional<printer::PrinterConfig> DocumentRequest::LoadConfig() {
   return config;
 }
 
-std::optional<PrintJobRequest> DocumentRequest::ReadJob(const printer::PrinterConfig& config) {
-  base::Result<std::string> body = exchange_.ReadBody(kBodyLimit);
+std::optional<PrintJobRequest> DocumentRequest::DecodeJob(const base::Result<std::string>& body,
+                                                          const printer::PrinterConfig& config) {
   if (!body.ok()) {
     Fail(400, "failed to read request body");
     base::Logf("failed to read request body: {}", body.error().message());

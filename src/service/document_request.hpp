@@ -15,13 +15,17 @@ namespace service {
 // The steps a request to render a document takes on the way to its PDF, shared
 // by /print and /preview so that both answer and log alike. Each step that fails
 // answers the exchange first and logs after, then returns false or nothing: the
-// caller just stops. The steps block (files, rendering): never call them from
-// Handler::Serve.
+// caller just stops. The steps block (files, rendering): they run in the steps
+// of a job.
 class DocumentRequest {
  public:
+  // How much of the body is read: a longer one is cut there (and then fails to
+  // decode).
+  static constexpr std::size_t kBodyLimit = 1 << 20;
+
   // `kind` names the request in its log lines ("print", "preview"). Everything
   // given must outlive the object.
-  DocumentRequest(Exchange& exchange, std::string_view kind, const std::string& config_path,
+  DocumentRequest(JobExchange& exchange, std::string_view kind, const std::string& config_path,
                   const AllowedOrigins& origins, const PrintServices& services);
 
   // Logs the request's arrival; refuses with 405 (empty body) any method but
@@ -33,9 +37,11 @@ class DocumentRequest {
   // ZEFRAN_PRINTER_NAME (trimmed) takes the place of its printer name.
   std::optional<printer::PrinterConfig> LoadConfig();
 
-  // Reads and decodes the body (at most 1 MiB) into a job with a template name,
-  // and logs the job with the printer name of `config`.
-  std::optional<PrintJobRequest> ReadJob(const printer::PrinterConfig& config);
+  // Decodes the body the exchange read (at most kBodyLimit bytes), or answers
+  // the error that cut it off, into a job with a template name, and logs the job
+  // with the printer name of `config`.
+  std::optional<PrintJobRequest> DecodeJob(const base::Result<std::string>& body,
+                                           const printer::PrinterConfig& config);
 
   // Renders `job` with `config`: the PDF bytes, or nothing after answering 400
   // "unknown template".
@@ -46,7 +52,7 @@ class DocumentRequest {
   void Fail(int status, const std::string& message);
 
  private:
-  Exchange& exchange_;
+  JobExchange& exchange_;
   const std::string_view kind_;
   const std::string& config_path_;
   const AllowedOrigins& origins_;

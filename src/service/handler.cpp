@@ -44,4 +44,8 @@ bool Response::HasHeader(std::string_view name) const {
   return FindHeader(headers, name) != nullptr;
 }
 
+void JobHandler::Serve(std::shared_ptr<Exchange> exchange) {
+  exchange->RunJob([self = shared_from_this()](JobExchange& job) { self->Run(job); });
+}
+
 }  // namespace service

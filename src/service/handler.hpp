@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ struct Response {
 
 // The endpoint's side of a WebSocket connection on which the server says one text
 // when the connection opens and says it again in answer to every data message.
-// Calls come one at a time, from the server's threads; none may block for long.
+// Calls come one at a time, from the server's I/O threads; none may block.
 class WebSocketConversation {
  public:
   virtual ~WebSocketConversation() = default;
@@ -54,9 +55,18 @@ class WebSocketConversation {
   virtual void FirstSendFailed(const base::Error& error) = 0;
 };
 
-// One request in progress and the means to answer it. It is answered once, by
-// Send or AcceptWebSocket, from any thread; an exchange dropped unanswered sends
-// its response() as it stands.
+class JobExchange;
+
+// One step of a job: runs on a worker of the server's job pool, where it may
+// block (files, rendering, printing).
+using JobStep = std::function<void(JobExchange& job)>;
+// The step after the body: gets the body or the error that cut it off.
+using BodyStep = std::function<void(JobExchange& job, base::Result<std::string> body)>;
+
+// One request in progress, as a handler sees it on an I/O thread. It is answered
+// once, by Send or AcceptWebSocket, or handed to the job pool with RunJob; an
+// exchange dropped unanswered sends its response() as it stands. Nothing here
+// blocks: the body can only be read by a job, and is read for it while it waits.
 class Exchange {
  public:
   virtual ~Exchange() = default;
@@ -66,22 +76,49 @@ class Exchange {
   // Sends response(). Calls after the first answer do nothing.
   virtual void Send() = 0;
 
-  // Reads the request body, at most `limit` bytes: a longer body is cut there and
-  // the rest is left unread. Blocks, so it must not be called from Handler::Serve.
-  virtual base::Result<std::string> ReadBody(std::size_t limit) = 0;
-
   // Completes a WebSocket handshake (the caller has checked the request) and
   // hands the connection over to `conversation`. Closing the server later leaves
   // the connection open.
   virtual void AcceptWebSocket(std::shared_ptr<WebSocketConversation> conversation) = 0;
+
+  // Queues `step` on the job pool. Jobs start in the order their requests
+  // arrived; the exchange stays with the job until it is answered.
+  virtual void RunJob(JobStep step) = 0;
+};
+
+// The same request as a job sees it on a worker.
+class JobExchange {
+ public:
+  virtual ~JobExchange() = default;
+  virtual const Request& request() const = 0;
+  virtual Response& response() = 0;
+
+  // Sends response(); it goes out while the worker moves on. Calls after the
+  // first do nothing.
+  virtual void Send() = 0;
+
+  // Ends this step and reads the request body, at most `limit` bytes (a longer
+  // body is cut there and the rest is left unread), holding no worker while the
+  // client sends it; then queues `next` with what was read, ahead of jobs that
+  // arrived later. At most once per job, before Send.
+  virtual void ReadBodyThen(std::size_t limit, BodyStep next) = 0;
 };
 
 // Serves requests. Serve runs on one of the server's I/O threads and must not
-// block: blocking work moves to a thread of its own, taking the exchange along.
+// block: blocking work goes to the job pool through Exchange::RunJob.
 class Handler {
  public:
   virtual ~Handler() = default;
   virtual void Serve(std::shared_ptr<Exchange> exchange) = 0;
+};
+
+// A route whose every request is a job: Run is the job's first step.
+class JobHandler : public Handler, public std::enable_shared_from_this<JobHandler> {
+ public:
+  void Serve(std::shared_ptr<Exchange> exchange) final;
+
+ protected:
+  virtual void Run(JobExchange& job) const = 0;
 };
 
 }  // namespace service

@@ -1,16 +1,18 @@
 #include "service/preview_endpoint.hpp"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "base/log.hpp"
 #include "service/document_request.hpp"
-#include "service/job_runner.hpp"
 
 namespace service {
 namespace {
 
-class PreviewEndpoint : public Handler, public std::enable_shared_from_this<PreviewEndpoint> {
+// A preview runs on the server's job pool like a print job: up to the loaded
+// configuration, then, once the body has come, the rest.
+class PreviewEndpoint : public JobHandler {
  public:
   PreviewEndpoint(std::string config_path, std::shared_ptr<const AllowedOrigins> origins,
                   PrintServices services)
@@ -18,41 +20,52 @@ class PreviewEndpoint : public Handler, public std::enable_shared_from_this<Prev
         origins_(std::move(origins)),
         services_(std::move(services)) {}
 
-  void Serve(std::shared_ptr<Exchange> exchange) override {
-    RunDetached([self = shared_from_this(), exchange] {
-      self->HandleGuarded(*exchange);
-      exchange->Send();
-    });
+ protected:
+  void Run(JobExchange& job) const override {
+    Guarded(job, [&](DocumentRequest& request) { Start(job, request); });
   }
 
  private:
   // A preview that fails in a way no step expects is answered as a rendering
   // failure, never as the empty success of an unanswered exchange.
-  void HandleGuarded(Exchange& exchange) const {
-    DocumentRequest request(exchange, "preview", config_path_, *origins_, services_);
+  template <typename Step>
+  void Guarded(JobExchange& job, Step&& step) const {
+    DocumentRequest request(job, "preview", config_path_, *origins_, services_);
     try {
-      Handle(request, exchange);
+      step(request);
     } catch (const std::exception& error) {
       request.Fail(500, "preview failed");
       base::Logf("preview failed: {}", error.what());
     }
   }
 
-  void Handle(DocumentRequest& request, Exchange& exchange) const {
+  void Start(JobExchange& job, DocumentRequest& request) const {
     if (!request.Admit()) return;
     std::optional<printer::PrinterConfig> config = request.LoadConfig();
     if (!config) return;
-    std::optional<PrintJobRequest> job = request.ReadJob(*config);
-    if (!job) return;
-    std::optional<std::string> pdf = request.Render(*job, *config);
+    job.ReadBodyThen(DocumentRequest::kBodyLimit,
+                     [self = shared_from_this(), config = std::move(*config)](
+                         JobExchange& job, base::Result<std::string> body) {
+                       const auto& endpoint = static_cast<const PreviewEndpoint&>(*self);
+                       endpoint.Guarded(job, [&](DocumentRequest& request) {
+                         endpoint.WithBody(job, request, body, config);
+                       });
+                     });
+  }
+
+  void WithBody(JobExchange& job, DocumentRequest& request, const base::Result<std::string>& body,
+                const printer::PrinterConfig& config) const {
+    std::optional<PrintJobRequest> print = request.DecodeJob(body, config);
+    if (!print) return;
+    std::optional<std::string> pdf = request.Render(*print, config);
     if (!pdf) return;
 
     base::Logf("sending PDF preview: {} bytes", pdf->size());
-    Response& response = exchange.response();
+    Response& response = job.response();
     response.status = 200;
     response.SetHeader("Content-Type", "application/pdf");
     response.body = std::move(*pdf);
-    exchange.Send();
+    job.Send();
   }
 
   const std::string config_path_;

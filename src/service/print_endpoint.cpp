@@ -7,14 +7,29 @@
 #include "base/log.hpp"
 #include "base/log_value.hpp"
 #include "service/document_request.hpp"
-#include "service/job_runner.hpp"
 #include "service/print_replies.hpp"
 #include "service/print_request.hpp"
 
 namespace service {
 namespace {
 
-class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintEndpoint> {
+// A job that fails in a way no step expects (out of memory, say) is answered as
+// a failed job, never as the empty success of an unanswered exchange.
+template <typename Step>
+void Guarded(JobExchange& job, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    WritePrintError(job.response(), 500, "print job failed");
+    job.Send();
+    base::Logf("print job failed: {}", error.what());
+  }
+}
+
+// Each print job runs on the server's job pool: first up to the printer
+// decision, then, once the body has come, the rest. Every failing step answers
+// first and logs after, then ends the job.
+class PrintEndpoint : public JobHandler {
  public:
   PrintEndpoint(std::string config_path, std::shared_ptr<const AllowedOrigins> origins,
                 PrintServices services)
@@ -22,48 +37,49 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
         origins_(std::move(origins)),
         services_(std::move(services)) {}
 
-  void Serve(std::shared_ptr<Exchange> exchange) override {
-    RunDetached([self = shared_from_this(), exchange] {
-      self->HandleGuarded(*exchange);
-      exchange->Send();
-    });
+ protected:
+  void Run(JobExchange& job) const override {
+    Guarded(job, [&] { Start(job); });
   }
 
  private:
-  // A job that fails in a way no step expects (out of memory, say) is answered as
-  // a failed job, never as the empty success of an unanswered exchange.
-  void HandleGuarded(Exchange& exchange) const {
-    try {
-      Handle(exchange);
-    } catch (const std::exception& error) {
-      Fail(exchange, 500, "print job failed");
-      base::Logf("print job failed: {}", error.what());
-    }
+  DocumentRequest Steps(JobExchange& job) const {
+    return DocumentRequest(job, "print", config_path_, *origins_, services_);
   }
 
-  // Every failing step answers first and logs after, then ends the job.
-  void Handle(Exchange& exchange) const {
-    DocumentRequest request(exchange, "print", config_path_, *origins_, services_);
+  void Start(JobExchange& job) const {
+    DocumentRequest request = Steps(job);
     if (!request.Admit()) return;
     std::optional<printer::PrinterConfig> config = request.LoadConfig();
     if (!config) return;
     if (config->printer_name.empty()) {
-      OfferPrinters(exchange);
+      OfferPrinters(job);
       return;
     }
-    std::optional<PrintJobRequest> job = request.ReadJob(*config);
-    if (!job) return;
-    std::optional<std::string> pdf = request.Render(*job, *config);
+    job.ReadBodyThen(DocumentRequest::kBodyLimit,
+                     [self = shared_from_this(), config = std::move(*config)](
+                         JobExchange& job, base::Result<std::string> body) {
+                       const auto& endpoint = static_cast<const PrintEndpoint&>(*self);
+                       Guarded(job, [&] { endpoint.WithBody(job, body, config); });
+                     });
+  }
+
+  void WithBody(JobExchange& job, const base::Result<std::string>& body,
+                const printer::PrinterConfig& config) const {
+    DocumentRequest request = Steps(job);
+    std::optional<PrintJobRequest> print = request.DecodeJob(body, config);
+    if (!print) return;
+    std::optional<std::string> pdf = request.Render(*print, config);
     if (!pdf) return;
 
-    if (config->printer_name == "as_pdf") {
-      SaveAsPdf(exchange, *pdf);
+    if (config.printer_name == "as_pdf") {
+      SaveAsPdf(job, *pdf);
     } else {
-      Print(exchange, *pdf, *config);
+      Print(job, *pdf, config);
     }
   }
 
-  void OfferPrinters(Exchange& exchange) const {
+  void OfferPrinters(JobExchange& exchange) const {
     base::Result<std::vector<std::string>> printers = services_.list_printers();
     if (!printers.ok()) {
       Fail(exchange, 500, "failed to list printers");
@@ -74,9 +90,10 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
     NoPrinterSetupResponse offer;
     offer.printers = std::move(printers).value();
     WriteJson(exchange.response(), 400, Encode(offer));
+    exchange.Send();
   }
 
-  void SaveAsPdf(Exchange& exchange, const std::string& pdf) const {
+  void SaveAsPdf(JobExchange& exchange, const std::string& pdf) const {
     base::Log("as_pdf mode: saving PDF to disk");
     base::Result<std::string> path = services_.save_pdf(pdf);
     if (!path.ok()) {
@@ -89,9 +106,10 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
     saved.status = "saved";
     saved.path = path.value();
     WriteJson(exchange.response(), 200, Encode(saved));
+    exchange.Send();
   }
 
-  void Print(Exchange& exchange, const std::string& pdf,
+  void Print(JobExchange& exchange, const std::string& pdf,
              const printer::PrinterConfig& config) const {
     base::Logf("sending PDF to printer: {}", base::CutForLog(config.printer_name));
     services_.notify_printing(config.printer_name);
@@ -104,9 +122,10 @@ class PrintEndpoint : public Handler, public std::enable_shared_from_this<PrintE
     PrintJobResponse printed;
     printed.status = "printed";
     WriteJson(exchange.response(), 200, Encode(printed));
+    exchange.Send();
   }
 
-  static void Fail(Exchange& exchange, int status, const std::string& message) {
+  static void Fail(JobExchange& exchange, int status, const std::string& message) {
     WritePrintError(exchange.response(), status, message);
     exchange.Send();
   }

@@ -11,7 +11,8 @@ namespace service {
 
 // The POST /print handler for the configuration file at `config_path`: renders
 // the requested document and saves it (printer "as_pdf") or prints it, answering
-// with a JSON record. Each job runs on a thread of its own. When `origins` lists
+// with a JSON record. Each job runs on the server's job pool, which reads its
+// body while it waits. When `origins` lists
 // origins, a request from any other origin is refused before its body is read.
 std::shared_ptr<Handler> NewPrintHandler(std::string config_path,
                                          std::shared_ptr<const AllowedOrigins> origins);

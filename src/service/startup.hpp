@@ -10,7 +10,7 @@
 
 #include "base/error.hpp"
 #include "printer/config.hpp"
-#include "service/http_server.hpp"
+#include "service/http/http_server.hpp"
 #include "service/tray.hpp"
 
 namespace service {

@@ -12,8 +12,9 @@
 namespace service::testing {
 
 // An exchange held in memory: a request, a body to read, and what the handler
-// answered. Safe to wait on from the test thread while a job answers.
-class FakeExchange : public Exchange {
+// answered. A job runs at once on the calling thread, its body step too. Safe to
+// wait on from the test thread while another thread answers.
+class FakeExchange : public Exchange, public JobExchange {
  public:
   explicit FakeExchange(Request request, std::string body = "")
       : request_(std::move(request)), body_(std::move(body)) {}
@@ -40,11 +41,17 @@ class FakeExchange : public Exchange {
     changed_.notify_all();
   }
 
-  base::Result<std::string> ReadBody(std::size_t limit) override {
-    std::lock_guard lock(mutex_);
-    ++body_reads_;
-    if (body_error_) return body_error_;
-    return body_.substr(0, limit);
+  void RunJob(JobStep step) override { step(*this); }
+
+  void ReadBodyThen(std::size_t limit, BodyStep next) override {
+    base::Result<std::string> body = body_error_
+                                         ? base::Result<std::string>(body_error_)
+                                         : base::Result<std::string>(body_.substr(0, limit));
+    {
+      std::lock_guard lock(mutex_);
+      ++body_reads_;
+    }
+    next(*this, std::move(body));
   }
 
   void AcceptWebSocket(std::shared_ptr<WebSocketConversation> conversation) override {

@@ -3,9 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -292,48 +290,6 @@ TEST(PrintEndpoint, AnUnexpectedFailureIsAnsweredAsAFailedJob) {
   ASSERT_TRUE(Logged(log, "print job failed: std::bad_alloc"));
   EXPECT_EQ(exchange->sent().status, 500);
   EXPECT_EQ(exchange->sent().body, Error("print job failed"));
-}
-
-// A print program that takes its time holds up no other job.
-TEST(PrintEndpoint, JobsRunSideBySide) {
-  Fakes fakes;
-  fakes.printer_name = "HP LaserJet";
-  PrintServices services = fakes.Services();
-  std::mutex mutex;
-  std::condition_variable released_changed;
-  bool released = false;
-  std::atomic<int> slow_started{0};
-  services.print_pdf = [&](const std::string& pdf, const printer::PrinterConfig&) {
-    if (pdf.ends_with("slow")) {
-      ++slow_started;
-      std::unique_lock lock(mutex);
-      released_changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
-    }
-    return base::Error();
-  };
-  auto endpoint = NewPrintHandler(
-      kConfigPath, std::make_shared<const AllowedOrigins>(CorsOriginList("*")), services);
-  auto slow = Post(R"({"template":"slow"})");
-  auto fast = Post(R"({"template":"fast"})");
-  base::ScopedLogCapture log;
-
-  endpoint->Serve(slow);
-  for (int i = 0; i < 1000 && slow_started == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(slow_started, 1);
-  endpoint->Serve(fast);
-
-  ASSERT_TRUE(fast->WaitAnswered());
-  EXPECT_EQ(fast->sent().status, 200);
-  EXPECT_FALSE(slow->answered());
-  {
-    std::lock_guard lock(mutex);
-    released = true;
-  }
-  released_changed.notify_all();
-  ASSERT_TRUE(slow->WaitAnswered());
-  EXPECT_EQ(slow->sent().status, 200);
 }
 
 // Values from a request are logged cut to kLoggedValueLimit bytes with a mark

@@ -1,4 +1,4 @@
-#include "service/listen_address.hpp"
+#include "service/http/listen_address.hpp"
 
 #include <fmt/format.h>
 

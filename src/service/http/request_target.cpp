@@ -1,4 +1,4 @@
-#include "service/request_target.hpp"
+#include "service/http/request_target.hpp"
 
 namespace service {
 namespace {

@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "service/http_server.hpp"
+#include "service/http/http_server.hpp"
+#include "test_server.hpp"
 
 namespace service {
 namespace {
@@ -17,44 +18,9 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
 
-class NoHandler : public Handler {
- public:
-  void Serve(std::shared_ptr<Exchange>) override {}
-};
-
-// A loopback port that was free a moment ago.
-tcp::endpoint FreeLoopbackEndpoint() {
-  net::io_context io;
-  tcp::acceptor probe(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-  return probe.local_endpoint();
-}
-
-bool Connects(const tcp::endpoint& endpoint) {
-  net::io_context io;
-  tcp::socket socket(io);
-  boost::system::error_code ec;
-  socket.connect(endpoint, ec);
-  return !ec;
-}
-
-// Whether `endpoint` accepts a connection within five seconds.
-bool ConnectsSoon(const tcp::endpoint& endpoint) {
-  for (int i = 0; i < 500; ++i) {
-    if (Connects(endpoint)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-// A server on a loopback port that was free, serving on a thread of its own;
-// closed when it goes, so that a failed check never leaves the test waiting.
-struct ServingServer {
-  ~ServingServer() { server.Close(); }
-
-  const tcp::endpoint endpoint = FreeLoopbackEndpoint();
-  HttpServer server{"127.0.0.1:" + std::to_string(endpoint.port()), std::make_shared<NoHandler>()};
-  std::future<base::Error> served =
-      std::async(std::launch::async, [this] { return server.ListenAndServe(); });
+// A server that answers nothing itself (an exchange dropped sends an empty 200).
+struct ServingServer : testing::RunningServer {
+  ServingServer() : RunningServer([](std::shared_ptr<Exchange>) {}) {}
 };
 
 // Once ListenAndServe has returned after Close, the port refuses connections.
@@ -68,13 +34,14 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
 #endif
   for (int round = 0; round < 40; ++round) {
     ServingServer serving;
-    const tcp::endpoint& endpoint = serving.endpoint;
-    ASSERT_TRUE(ConnectsSoon(endpoint)) << "round " << round;
+    const tcp::endpoint endpoint = serving.Endpoint();
+    ASSERT_TRUE(testing::ConnectsSoon(endpoint)) << "round " << round;
 
-    serving.server.Close();
-    ASSERT_EQ(serving.served.wait_for(10s), std::future_status::ready);
-    EXPECT_FALSE(serving.served.get());
-    EXPECT_FALSE(Connects(endpoint)) << "round " << round;
+    serving.server().Close();
+    std::optional<base::Error> served = serving.Served();
+    ASSERT_TRUE(served);
+    EXPECT_FALSE(*served);
+    EXPECT_FALSE(testing::Connects(endpoint)) << "round " << round;
   }
 }
 
@@ -84,8 +51,8 @@ TEST(HttpServerRegression, NothingConnectsOnceServingHasEnded) {
 TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
   for (int round = 0; round < 20; ++round) {
     ServingServer serving;
-    const tcp::endpoint& endpoint = serving.endpoint;
-    ASSERT_TRUE(ConnectsSoon(endpoint)) << "round " << round;
+    const tcp::endpoint endpoint = serving.Endpoint();
+    ASSERT_TRUE(testing::ConnectsSoon(endpoint)) << "round " << round;
 
     net::io_context io;
     std::vector<tcp::socket> clients;
@@ -94,9 +61,9 @@ TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
       tcp::socket& client = clients.emplace_back(io);
       boost::system::error_code ignored;
       client.connect(endpoint, ignored);
-      if (i == 4) serving.server.Close();
+      if (i == 4) serving.server().Close();
     }
-    ASSERT_EQ(serving.served.wait_for(10s), std::future_status::ready);
+    ASSERT_TRUE(serving.Served());
     // Every read ends (the server closed its side), so the loop runs out of work.
     char byte;
     for (tcp::socket& client : clients) {

@@ -1,7 +1,9 @@
-#include "service/http_server.hpp"
+#include "service/http/http_server.hpp"
 
 #include <gtest/gtest.h>
 #include <boost/asio.hpp>
+
+#include "test_server.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -17,137 +19,16 @@ namespace {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
-
-uint16_t FreePort() {
-  net::io_context io;
-  tcp::acceptor acceptor(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-  return acceptor.local_endpoint().port();
-}
-
-// A handler made of a function, so each test says what its server does.
-class FunctionHandler : public Handler {
- public:
-  explicit FunctionHandler(std::function<void(std::shared_ptr<Exchange>)> serve)
-      : serve_(std::move(serve)) {}
-  void Serve(std::shared_ptr<Exchange> exchange) override { serve_(std::move(exchange)); }
-
- private:
-  std::function<void(std::shared_ptr<Exchange>)> serve_;
-};
+using testing::Client;
+using testing::FreePort;
+using testing::FunctionHandler;
+using testing::RunningServer;
 
 // Echoes "METHOD PATH" with status 200.
 void EchoHead(std::shared_ptr<Exchange> exchange) {
   exchange->response().body = exchange->request().method + " " + exchange->request().path;
   exchange->Send();
 }
-
-// A server on a free loopback port, serving on a thread of its own.
-class RunningServer {
- public:
-  explicit RunningServer(std::function<void(std::shared_ptr<Exchange>)> serve)
-      : port_(FreePort()),
-        server_("127.0.0.1:" + std::to_string(port_),
-                std::make_shared<FunctionHandler>(std::move(serve))) {
-    served_ = std::async(std::launch::async, [this] { return server_.ListenAndServe(); });
-    for (int i = 0; i < 500; ++i) {
-      net::io_context io;
-      tcp::socket probe(io);
-      boost::system::error_code ec;
-      probe.connect(Endpoint(), ec);
-      if (!ec) return;
-      std::this_thread::sleep_for(10ms);
-    }
-  }
-  ~RunningServer() { server_.Close(); }
-
-  tcp::endpoint Endpoint() const { return {net::ip::make_address("127.0.0.1"), port_}; }
-  uint16_t port() const { return port_; }
-  HttpServer& server() { return server_; }
-  // What ListenAndServe returned, waiting at most 10 s; nullopt when it still runs.
-  std::optional<base::Error> Served() {
-    if (served_.wait_for(10s) != std::future_status::ready) return std::nullopt;
-    return served_.get();
-  }
-
- private:
-  uint16_t port_;
-  HttpServer server_;
-  std::future<base::Error> served_;
-};
-
-// A raw client whose every read has a time limit.
-class Client {
- public:
-  explicit Client(const tcp::endpoint& endpoint) { socket_.connect(endpoint); }
-
-  void Write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
-
-  // Reads until `done` holds for what was received, the peer closes, or `limit`
-  // passes. Returns everything received so far.
-  const std::string& ReadUntil(const std::function<bool(const std::string&)>& done,
-                               std::chrono::steady_clock::duration limit = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done(received_) && !closed_) {
-      bool completed = false;
-      socket_.async_read_some(net::buffer(chunk_),
-                              [&](boost::system::error_code ec, std::size_t n) {
-                                completed = true;
-                                if (ec) {
-                                  closed_ = true;
-                                } else {
-                                  received_.append(chunk_, n);
-                                }
-                              });
-      io_.restart();
-      io_.run_until(deadline);
-      if (!completed) {
-        socket_.cancel();
-        io_.restart();
-        io_.run();
-        closed_ = false;
-        break;
-      }
-    }
-    return received_;
-  }
-
-  // Reads until `count` whole responses are in.
-  const std::string& ReadResponses(int count) {
-    return ReadUntil([count](const std::string& data) { return CountResponses(data) >= count; });
-  }
-
-  // Waits for the peer to close the connection; false when it stays open.
-  bool WaitClosed(std::chrono::steady_clock::duration limit = 10s) {
-    ReadUntil([](const std::string&) { return false; }, limit);
-    return closed_;
-  }
-
-  bool closed() const { return closed_; }
-
-  static int CountResponses(const std::string& data) {
-    int count = 0;
-    std::size_t at = 0;
-    for (;;) {
-      std::size_t head_end = data.find("\r\n\r\n", at);
-      if (head_end == std::string::npos) return count;
-      std::string head = data.substr(at, head_end - at);
-      std::size_t length = 0;
-      std::size_t field = head.find("Content-Length: ");
-      if (field != std::string::npos) length = std::stoul(head.substr(field + 16));
-      if (head.starts_with("HTTP/1.1 1")) length = 0;
-      if (data.size() < head_end + 4 + length) return count;
-      at = head_end + 4 + length;
-      ++count;
-    }
-  }
-
- private:
-  net::io_context io_;
-  tcp::socket socket_{io_};
-  char chunk_[4096];
-  std::string received_;
-  bool closed_ = false;
-};
 
 TEST(HttpServer, ServesRequestsOneAfterAnotherOnAKeptConnection) {
   RunningServer running(EchoHead);
@@ -199,15 +80,14 @@ TEST(HttpServer, RejectsAMalformedRequestAndCloses) {
   EXPECT_TRUE(client.ReadResponses(1).starts_with("HTTP/1.1 400 Bad Request\r\n"));
 }
 
-// Reads the body on a thread of its own, as blocking handlers must, and echoes
-// what it got.
+// A job that reads the body and echoes what it got.
 void EchoBody(std::shared_ptr<Exchange> exchange, std::size_t limit) {
-  std::thread([exchange, limit] {
-    base::Result<std::string> body = exchange->ReadBody(limit);
-    exchange->response().body =
-        body.ok() ? "body:" + body.value() : "error:" + body.error().message();
-    exchange->Send();
-  }).detach();
+  exchange->RunJob([limit](JobExchange& job) {
+    job.ReadBodyThen(limit, [](JobExchange& job, base::Result<std::string> body) {
+      job.response().body = body.ok() ? "body:" + body.value() : "error:" + body.error().message();
+      job.Send();
+    });
+  });
 }
 
 TEST(HttpServer, ReadsABodyUpToTheLimitAndKeepsTheConnection) {
@@ -302,10 +182,11 @@ TEST(HttpServer, ABlockedHandlerThreadHoldsUpNoOtherConnection) {
   std::shared_future<void> released = release.get_future().share();
   RunningServer running([released](std::shared_ptr<Exchange> exchange) {
     if (exchange->request().path != "/slow") return EchoHead(exchange);
-    std::thread([exchange, released] {
+    exchange->RunJob([released](JobExchange& job) {
       released.wait_for(10s);
-      EchoHead(exchange);
-    }).detach();
+      job.response().body = job.request().method + " " + job.request().path;
+      job.Send();
+    });
   });
   Client slow(running.Endpoint());
   slow.Write("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "service/listen_address.hpp"
-#include "service/request_target.hpp"
+#include "service/http/listen_address.hpp"
+#include "service/http/request_target.hpp"
 
 namespace service {
 namespace {

@@ -1,0 +1,18 @@
+#include "service/http/http_server.hpp"
+
+#include <utility>
+
+#include "service/http/server_core.hpp"
+
+namespace service {
+
+HttpServer::HttpServer(std::string address, std::shared_ptr<Handler> handler)
+    : core_(std::make_shared<ServerCore>(std::move(address), std::move(handler))) {}
+
+HttpServer::~HttpServer() { core_->Stop(); }
+
+base::Error HttpServer::ListenAndServe() { return core_->ListenAndServe(); }
+
+void HttpServer::Close() { core_->Close(); }
+
+}  // namespace service

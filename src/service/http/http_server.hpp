@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/error.hpp"
+#include "service/handler.hpp"
+
+namespace service {
+
+class ServerCore;
+
+// An HTTP/1.1 server with keep-alive and WebSocket upgrades. A request's head
+// must arrive within 5 seconds of the connection opening (or, on a kept-alive
+// connection, of its first byte); nothing else has a time limit. Connections are
+// served on a few I/O threads and jobs on a pool of workers sized to the
+// machine, so a slow client holds up no other. It holds no more connections than
+// the open-file limit allows: when full, the connection idle the longest
+// between two requests is closed to admit a new one.
+class HttpServer {
+ public:
+  // `address` is host:port as for a listener: ":18080" (every interface),
+  // "127.0.0.1:18080", "[::1]:0", "localhost:8080".
+  HttpServer(std::string address, std::shared_ptr<Handler> handler);
+  // Closes the server and every connection, WebSocket ones included, and waits
+  // for the jobs running to end.
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Listens and serves until Close. Returns no error after Close (also when
+  // Close came first), or the error that kept it from serving, such as
+  // "listen tcp :18080: bind: address already in use".
+  base::Error ListenAndServe();
+
+  // Closes the listeners and every open HTTP connection at once, cutting off
+  // requests in progress; upgraded WebSocket connections stay open. Safe more
+  // than once and from any thread.
+  void Close();
+
+ private:
+  std::shared_ptr<ServerCore> core_;
+};
+
+}  // namespace service

@@ -1,0 +1,421 @@
+#include "service/http/http_session.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "service/http/reply_bytes.hpp"
+#include "service/http/request_target.hpp"
+#include "service/http/server_core.hpp"
+#include "service/http/server_exchange.hpp"
+#include "service/http/websocket_session.hpp"
+
+namespace service {
+namespace {
+
+constexpr auto kHeadTimeLimit = std::chrono::seconds(5);
+constexpr std::uint32_t kMaxHeadBytes = (1 << 20) + 4096;
+constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr std::size_t kBodyChunk = 64 * 1024;
+// An unread rest of a body up to this size is read and dropped after the reply
+// is decided, so that the connection can be kept.
+constexpr std::size_t kDiscardLimit = 256 * 1024;
+// How long a closing connection keeps reading what the peer still sends, so that
+// the peer sees the reply rather than a reset.
+constexpr auto kLingerTime = std::chrono::seconds(1);
+
+base::Error ErrorOf(const beast::error_code& ec) { return base::Error::Make(ec.message()); }
+
+std::int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+// Errors of the request's bytes themselves, as opposed to the connection's.
+bool IsMalformedRequest(const beast::error_code& ec) {
+  return ec.category() == beast::http::make_error_code(http::error::header_limit).category() &&
+         ec != http::error::end_of_stream && ec != http::error::partial_message &&
+         ec != http::error::need_more;
+}
+
+}  // namespace
+
+HttpSession::RequestState::RequestState() {
+  parser.header_limit(kMaxHeadBytes);
+  // No limit of the parser's own: the handler decides how much it reads. (A
+  // limit of none compares wrongly against a Content-Length in this Beast.)
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+}
+
+HttpSession::HttpSession(ServerCore& core, Socket socket)
+    : core_(core), stream_(std::move(socket)) {}
+
+HttpSession::~HttpSession() {
+  if (id_ && phase_ != Phase::kUpgraded) core_.connections().Remove(id_);
+}
+
+void HttpSession::Start() {
+  id_ = core_.connections().Add(weak_from_this());
+  beast::error_code ec;
+  if (!id_) {
+    // The server is closed: nothing else knows of this socket yet.
+    stream_.socket().close(ec);
+    return;
+  }
+  tcp::endpoint peer = stream_.socket().remote_endpoint(ec);
+  if (!ec) remote_address_ = EndpointText(peer);
+  // Reads between requests take what has arrived without waiting.
+  stream_.socket().non_blocking(true, ec);
+  net::post(executor(), [self = shared_from_this()] {
+    // Close shut the connection before it started.
+    if (self->Gone()) return;
+    self->BeginRequest();
+    // The head's time limit starts with the connection.
+    self->stream_.expires_after(kHeadTimeLimit);
+    self->DoReadHead();
+  });
+}
+
+void HttpSession::Shut() {
+  net::post(executor(), [self = shared_from_this()] { self->CloseSocket(); });
+}
+
+void HttpSession::Evict() {
+  net::post(executor(), [self = shared_from_this()] {
+    beast::error_code ec;
+    // Only a connection with no request begun goes; bytes of one may have come
+    // in since the listener chose it.
+    if (self->phase_ == Phase::kIdle && self->stream_.socket().available(ec) == 0 && !ec) {
+      self->CloseSocket();
+    } else {
+      self->core_.connections().Declined();
+    }
+  });
+}
+
+void HttpSession::BeginRequest() {
+  request_.emplace();
+  phase_ = Phase::kReadingHead;
+}
+
+void HttpSession::DoReadHead() {
+  stream_.async_read_some(buffer_.prepare(kReadChunk),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t size) {
+                            self->OnReadHead(ec, size);
+                          });
+}
+
+void HttpSession::OnReadHead(beast::error_code ec, std::size_t size) {
+  // Close shut the socket while the read was under way.
+  if (Gone()) return;
+  buffer_.commit(size);
+  // A timed-out, half-sent or broken head gets no reply.
+  if (ec) {
+    CloseSocket();
+    return;
+  }
+  ParseHead();
+}
+
+// Parses the head from what has arrived; reads more when it is not all there.
+void HttpSession::ParseHead() {
+  http::request_parser<http::buffer_body>& parser = request_->parser;
+  beast::error_code ec;
+  try {
+    while (!ec && !parser.is_header_done()) {
+      buffer_.consume(parser.put(buffer_.data(), ec));
+    }
+  } catch (const std::length_error&) {
+    // A single header line longer than the parser can hold.
+    ec = http::error::header_limit;
+  }
+  if (ec == http::error::need_more) {
+    DoReadHead();
+  } else if (ec == http::error::header_limit) {
+    RejectHead(431, "431 Request Header Fields Too Large");
+  } else if (ec && IsMalformedRequest(ec)) {
+    RejectHead(400, "400 Bad Request");
+  } else if (ec) {
+    CloseSocket();
+  } else {
+    OnHead();
+  }
+}
+
+void HttpSession::OnHead() {
+  stream_.expires_never();
+  RequestState& state = *request_;
+  const auto& head = state.parser.get();
+  Request request;
+  request.method = std::string(head.method_string());
+  request.target = std::string(head.target());
+  base::Result<std::string> path = RequestPath(request.target);
+  if (!path.ok()) {
+    RejectHead(400, "400 Bad Request");
+    return;
+  }
+  request.path = std::move(path).value();
+  request.headers.reserve(std::distance(head.begin(), head.end()));
+  for (const auto& field : head) {
+    request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  }
+  request.remote_address = remote_address_;
+
+  state.head_request = request.method == "HEAD";
+  state.version = head.version();
+  state.expect_continue =
+      state.version >= 11 && beast::iequals(head[http::field::expect], "100-continue");
+  phase_ = Phase::kServing;
+
+  auto exchange = std::make_shared<ServerExchange>(core_.shared_from_this(), shared_from_this(),
+                                                   std::move(request));
+  try {
+    core_.handler().Serve(std::move(exchange));
+  } catch (const std::exception&) {
+    CloseSocket();
+  }
+}
+
+void HttpSession::RejectHead(int status, const char* text) {
+  stream_.expires_never();
+  Response response;
+  response.status = status;
+  response.SetHeader("Content-Type", "text/plain; charset=utf-8");
+  response.body = text;
+  DoWrite(std::move(response), false);
+}
+
+void HttpSession::DoWaitForRequest() {
+  phase_ = Phase::kIdle;
+  MarkIdle(Now());
+  stream_.socket().async_wait(
+      tcp::socket::wait_read,
+      [self = shared_from_this()](beast::error_code ec) { self->OnWaitForRequest(ec); });
+}
+
+void HttpSession::OnWaitForRequest(beast::error_code ec) {
+  MarkBusy();
+  // Close or an eviction shut the socket while it waited.
+  if (Gone()) return;
+  if (ec) {
+    CloseSocket();
+    return;
+  }
+  BeginRequest();
+  // The head's time limit starts with its first byte.
+  stream_.expires_after(kHeadTimeLimit);
+  // What has arrived is taken at once; most heads come whole.
+  std::size_t size = stream_.socket().read_some(buffer_.prepare(kReadChunk), ec);
+  if (ec == net::error::would_block) {
+    DoReadHead();
+    return;
+  }
+  OnReadHead(ec, size);
+}
+
+void HttpSession::Answer(Response response) {
+  // Close or an upgrade came before the handler's answer.
+  if (phase_ != Phase::kServing) return;
+  RequestState& state = *request_;
+  if (state.body_failed ||
+      (state.expect_continue && !state.continue_sent && !state.parser.is_done())) {
+    DoWrite(std::move(response), false);
+    return;
+  }
+  DoDiscardBody(std::move(response), kDiscardLimit);
+}
+
+void HttpSession::ReadBody(std::size_t limit, BodyDone done) {
+  // Close came before the job asked for the body.
+  if (phase_ != Phase::kServing) {
+    done(base::Error::Make("connection closed"));
+    return;
+  }
+  RequestState& state = *request_;
+  state.body_done = std::move(done);
+  state.body.clear();
+  state.body_limit = limit;
+  if (state.expect_continue && !state.continue_sent && !state.parser.is_done()) {
+    DoContinue();
+    return;
+  }
+  DoReadBody();
+}
+
+void HttpSession::DoContinue() {
+  request_->continue_sent = true;
+  request_->reply = "HTTP/1.1 100 Continue\r\n\r\n";
+  net::async_write(
+      stream_, net::buffer(request_->reply),
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnContinue(ec); });
+}
+
+void HttpSession::OnContinue(beast::error_code ec) {
+  // Close shut the socket while the interim reply went out; it ended the body.
+  if (Gone()) return;
+  if (ec) {
+    FinishBody(ErrorOf(ec));
+    return;
+  }
+  DoReadBody();
+}
+
+// Reads the body straight into the request's body, a chunk at a time, until it
+// ends or body_limit bytes are in.
+void HttpSession::DoReadBody() {
+  RequestState& state = *request_;
+  if (state.parser.is_done() || state.body.size() >= state.body_limit) {
+    FinishBody(std::move(state.body));
+    return;
+  }
+  std::size_t start = state.body.size();
+  std::size_t want = std::min(kBodyChunk, state.body_limit - start);
+  state.body.resize(start + want);
+  auto& slot = state.parser.get().body();
+  slot.data = state.body.data() + start;
+  slot.size = want;
+  http::async_read(stream_, buffer_, state.parser,
+                   [self = shared_from_this(), start, want](beast::error_code ec, std::size_t) {
+                     // Close shut the socket during the read and ended the body.
+                     if (self->Gone()) return;
+                     self->OnReadBody(ec, start + want - self->request_->parser.get().body().size);
+                   });
+}
+
+void HttpSession::OnReadBody(beast::error_code ec, std::size_t end) {
+  RequestState& state = *request_;
+  state.body.resize(end);
+  if (ec == http::error::need_buffer) ec = {};
+  if (ec) {
+    state.body_failed = true;
+    FinishBody(ec == http::error::partial_message ? base::Error::Make("unexpected EOF")
+                                                  : ErrorOf(ec));
+    return;
+  }
+  DoReadBody();
+}
+
+void HttpSession::FinishBody(base::Result<std::string> body) {
+  if (!request_) return;
+  BodyDone done = std::move(request_->body_done);
+  request_->body_done = nullptr;
+  if (done) done(std::move(body));
+}
+
+// Reads and drops what is left of the body, up to `budget` bytes, then writes
+// `response`, keeping the connection when the body was all read.
+void HttpSession::DoDiscardBody(Response response, std::size_t budget) {
+  RequestState& state = *request_;
+  if (state.parser.is_done() || budget == 0) {
+    bool complete = state.parser.is_done();
+    DoWrite(std::move(response), complete && state.parser.get().keep_alive());
+    return;
+  }
+  auto& slot = state.parser.get().body();
+  std::size_t want = std::min(sizeof(scratch_), budget);
+  slot.data = scratch_;
+  slot.size = want;
+  http::async_read(stream_, buffer_, state.parser,
+                   [self = shared_from_this(), response = std::move(response), budget, want](
+                       beast::error_code ec, std::size_t) mutable {
+                     self->OnDiscardBody(ec, std::move(response), budget, want);
+                   });
+}
+
+void HttpSession::OnDiscardBody(beast::error_code ec, Response response, std::size_t budget,
+                                std::size_t want) {
+  // Close shut the socket during the read.
+  if (Gone()) return;
+  if (ec == http::error::need_buffer) ec = {};
+  if (ec) {
+    DoWrite(std::move(response), false);
+    return;
+  }
+  std::size_t used = want - request_->parser.get().body().size;
+  DoDiscardBody(std::move(response), budget - used);
+}
+
+void HttpSession::DoWrite(Response response, bool keep_alive) {
+  phase_ = Phase::kWriting;
+  RequestState& state = *request_;
+  state.keep_alive = keep_alive;
+  state.reply = ReplyBytes(
+      std::move(response),
+      {.head_request = state.head_request, .version = state.version, .keep_alive = keep_alive});
+  net::async_write(
+      stream_, net::buffer(state.reply),
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
+}
+
+void HttpSession::OnWrite(beast::error_code ec) {
+  // Close shut the socket while the reply went out.
+  if (Gone()) return;
+  if (ec) {
+    CloseSocket();
+    return;
+  }
+  if (!request_->keep_alive) {
+    DoLinger();
+    return;
+  }
+  request_.reset();
+  if (buffer_.size() > 0) {
+    // The next request came along with this one.
+    BeginRequest();
+    stream_.expires_after(kHeadTimeLimit);
+    ParseHead();
+    return;
+  }
+  DoWaitForRequest();
+}
+
+// Stops sending and reads until the peer closes (briefly), then closes.
+void HttpSession::DoLinger() {
+  phase_ = Phase::kLingering;
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream_.expires_after(kLingerTime);
+  stream_.async_read_some(
+      net::buffer(scratch_),
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnLinger(ec); });
+}
+
+void HttpSession::OnLinger(beast::error_code ec) {
+  // Close shut the socket while it lingered.
+  if (Gone()) return;
+  if (ec) {
+    CloseSocket();
+    return;
+  }
+  stream_.async_read_some(
+      net::buffer(scratch_),
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnLinger(ec); });
+}
+
+void HttpSession::Upgrade(std::shared_ptr<WebSocketConversation> conversation) {
+  // Close came before the handler accepted the handshake.
+  if (phase_ != Phase::kServing) return;
+  phase_ = Phase::kUpgraded;
+  http::request<http::empty_body> request(request_->parser.release().base());
+  std::string already_read = beast::buffers_to_string(buffer_.data());
+  buffer_.clear();
+  request_.reset();
+  auto session =
+      std::make_shared<WebSocketSession>(core_, id_, std::move(stream_), std::move(already_read),
+                                         std::move(request), std::move(conversation));
+  session->Start();
+}
+
+void HttpSession::CloseSocket() {
+  if (Gone()) return;
+  phase_ = Phase::kClosed;
+  MarkBusy();
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.socket().close(ignored);
+  core_.connections().Remove(id_);
+  id_ = 0;
+  FinishBody(base::Error::Make("connection closed"));
+}
+
+}  // namespace service

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/error.hpp"
+#include "service/handler.hpp"
+#include "service/http/connection_table.hpp"
+#include "service/http/net.hpp"
+
+namespace service {
+
+class ServerCore;
+
+using BodyDone = std::function<void(base::Result<std::string> body)>;
+
+// One HTTP connection: reads requests one after another, hands each to the
+// handler through an exchange and writes its reply, until the peer goes, the
+// server closes it, or it becomes a WebSocket. Everything after Start runs on
+// the I/O thread of the connection's context.
+class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(ServerCore& core, Socket socket);
+  ~HttpSession() override;
+
+  // Enters the connection in the server's table and starts reading; closes it at
+  // once when the server no longer takes connections. On the listener's thread.
+  void Start();
+
+  void Shut() override;
+  void Evict() override;
+
+  IoExecutor executor() { return stream_.get_executor(); }
+
+  // Called by the current request's exchange, on the connection's thread:
+  // the reply to the request.
+  void Answer(Response response);
+  // Reads the request's body, at most `limit` bytes, and calls `done` with it.
+  void ReadBody(std::size_t limit, BodyDone done);
+  // Turns the connection into a WebSocket spoken by `conversation`.
+  void Upgrade(std::shared_ptr<WebSocketConversation> conversation);
+
+ private:
+  enum class Phase {
+    kReadingHead,  // before a request's head is complete
+    kIdle,         // kept alive, waiting for the next request's first byte
+    kServing,      // the handler has the request (maybe reading its body)
+    kWriting,      // the reply is going out
+    kLingering,    // the reply is out; reading what the peer still sends
+    kClosed,
+    kUpgraded,  // the socket belongs to a WebSocket session now
+  };
+
+  // Everything about the request being served, made anew for each request.
+  struct RequestState {
+    RequestState();
+    http::request_parser<http::buffer_body> parser;
+    bool head_request = false;
+    unsigned version = 11;
+    bool expect_continue = false;
+    bool continue_sent = false;
+    bool body_failed = false;
+    std::string body;
+    std::size_t body_limit = 0;
+    BodyDone body_done;
+    std::string reply;  // the reply's bytes while they are written
+    bool keep_alive = false;
+  };
+
+  void BeginRequest();
+
+  void DoReadHead();
+  void OnReadHead(beast::error_code ec, std::size_t size);
+  void ParseHead();
+  void OnHead();
+  void RejectHead(int status, const char* text);
+
+  void DoWaitForRequest();
+  void OnWaitForRequest(beast::error_code ec);
+
+  void DoContinue();
+  void OnContinue(beast::error_code ec);
+  void DoReadBody();
+  void OnReadBody(beast::error_code ec, std::size_t end);
+  void FinishBody(base::Result<std::string> body);
+
+  void DoDiscardBody(Response response, std::size_t budget);
+  void OnDiscardBody(beast::error_code ec, Response response, std::size_t budget, std::size_t want);
+
+  void DoWrite(Response response, bool keep_alive);
+  void OnWrite(beast::error_code ec);
+
+  void DoLinger();
+  void OnLinger(beast::error_code ec);
+
+  void CloseSocket();
+  bool Gone() const { return phase_ == Phase::kClosed || phase_ == Phase::kUpgraded; }
+
+  ServerCore& core_;
+  TcpStream stream_;
+  beast::flat_buffer buffer_;
+  ConnectionTable::Id id_ = 0;
+  std::string remote_address_;
+  Phase phase_ = Phase::kReadingHead;
+  std::optional<RequestState> request_;
+  char scratch_[16 * 1024];
+};
+
+}  // namespace service

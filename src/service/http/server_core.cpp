@@ -1,0 +1,125 @@
+#include "service/http/server_core.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "platform/limits.hpp"
+#include "service/http/listener.hpp"
+
+namespace service {
+namespace {
+
+// Connections need no more I/O threads than this: a workstation's browser keeps
+// a handful of connections to the service.
+constexpr std::size_t kMaxIoThreads = 4;
+// How long the job pool waits, idle, before giving a burst's memory back.
+constexpr auto kIdleBeforeRelease = std::chrono::seconds(1);
+
+std::size_t IoThreads() {
+  return std::clamp<std::size_t>(platform::UsableProcessors(), 1, kMaxIoThreads);
+}
+
+// How many connections may be open at once: the open-file limit, less what the
+// rest of the process needs meanwhile (the log, the listener, the I/O threads'
+// own descriptors, and the files and pipes of the jobs running at once).
+std::size_t ConnectionCapacity(std::size_t workers) {
+  std::optional<std::size_t> limit = platform::OpenFileLimit();
+  if (!limit) return std::numeric_limits<std::size_t>::max();
+  std::size_t reserve = std::max(*limit / 8, 32 + 4 * workers);
+  return *limit > 2 * reserve ? *limit - reserve : std::max<std::size_t>(*limit / 2, 1);
+}
+
+}  // namespace
+
+ServerCore::ServerCore(std::string address, std::shared_ptr<Handler> handler)
+    : address_(std::move(address)),
+      handler_(std::move(handler)),
+      connections_(ConnectionCapacity(platform::UsableProcessors())),
+      jobs_(platform::UsableProcessors(), kIdleBeforeRelease, platform::ReleaseFreeMemory) {
+  for (std::size_t i = 0; i < IoThreads(); ++i) {
+    contexts_.push_back(std::make_unique<net::io_context>(1));
+  }
+  listener_ = std::make_shared<Listener>(*this, *contexts_.front());
+}
+
+ServerCore::~ServerCore() = default;
+
+net::io_context& ServerCore::NextContext() {
+  net::io_context& context = *contexts_[next_context_];
+  next_context_ = (next_context_ + 1) % contexts_.size();
+  return context;
+}
+
+base::Error ServerCore::ListenAndServe() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return base::Error();
+    if (serving_) return base::Error::Make("http: server already serving");
+    serving_ = true;
+  }
+  if (base::Error error = listener_->Listen(address_)) return error;
+  if (base::Error error = StartThreads()) return error;
+  listener_->Run();
+  // Serving ends once the listener is really closed, so that nothing connects
+  // after ListenAndServe has returned.
+  std::unique_lock lock(mutex_);
+  closed_changed_.wait(lock, [this] { return closed_ && listener_closed_; });
+  return base::Error();
+}
+
+base::Error ServerCore::StartThreads() {
+  for (auto& context : contexts_) work_.emplace_back(context->get_executor());
+  try {
+    for (auto& context : contexts_) {
+      threads_.emplace_back([&io = *context] {
+        for (;;) {
+          try {
+            io.run();
+            return;
+          } catch (const std::exception&) {
+            // A handler threw past its own guard; the others go on.
+          }
+        }
+      });
+    }
+  } catch (const std::system_error& error) {
+    return base::Error::Make(fmt::format("cannot start server threads: {}", error.what()));
+  }
+  return base::Error();
+}
+
+void ServerCore::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    closed_ = true;
+  }
+  closed_changed_.notify_all();
+  listener_->Close([this] { ListenerClosed(); });
+  for (auto& connection : connections_.CloseToHttp()) connection->Shut();
+}
+
+void ServerCore::ListenerClosed() {
+  std::lock_guard lock(mutex_);
+  listener_closed_ = true;
+  closed_changed_.notify_all();
+}
+
+void ServerCore::Stop() {
+  Close();
+  for (auto& connection : connections_.CloseToAll()) connection->Shut();
+  jobs_.Stop();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.clear();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+}  // namespace service

@@ -1,0 +1,66 @@
+#include "service/http/server_exchange.hpp"
+
+#include <utility>
+
+#include "service/http/http_session.hpp"
+#include "service/http/server_core.hpp"
+
+namespace service {
+
+ServerExchange::ServerExchange(std::shared_ptr<ServerCore> core,
+                               std::shared_ptr<HttpSession> session, Request request)
+    : core_(std::move(core)), session_(std::move(session)), request_(std::move(request)) {}
+
+ServerExchange::~ServerExchange() { Send(); }
+
+template <typename Fn>
+void ServerExchange::OnSessionThread(Fn&& fn) {
+  if (session_->executor().running_in_this_thread()) {
+    fn();
+  } else {
+    core_->Post(session_->executor(), std::forward<Fn>(fn));
+  }
+}
+
+void ServerExchange::Send() {
+  if (answered_.exchange(true)) return;
+  OnSessionThread([session = session_, response = std::move(response_)]() mutable {
+    session->Answer(std::move(response));
+  });
+}
+
+void ServerExchange::AcceptWebSocket(std::shared_ptr<WebSocketConversation> conversation) {
+  if (answered_.exchange(true)) return;
+  OnSessionThread([session = session_, conversation = std::move(conversation)]() mutable {
+    session->Upgrade(std::move(conversation));
+  });
+}
+
+void ServerExchange::RunJob(JobStep step) {
+  ticket_ = core_->jobs().NewTicket();
+  Queue([self = shared_from_this(), step = std::move(step)] { step(*self); });
+}
+
+void ServerExchange::ReadBodyThen(std::size_t limit, BodyStep next) {
+  auto resume = [self = shared_from_this(),
+                 next = std::move(next)](base::Result<std::string> body) mutable {
+    self->Queue([self, next = std::move(next), body = std::move(body)]() mutable {
+      next(*self, std::move(body));
+    });
+  };
+  // An answered request has no body left to read.
+  if (answered_) {
+    resume(base::Error::Make("request already answered"));
+    return;
+  }
+  core_->Post(session_->executor(),
+              [session = session_, limit, resume = std::move(resume)]() mutable {
+                session->ReadBody(limit, std::move(resume));
+              });
+}
+
+void ServerExchange::Queue(std::function<void()> task) {
+  core_->jobs().Post(ticket_, std::move(task));
+}
+
+}  // namespace service

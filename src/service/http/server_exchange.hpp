@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "service/handler.hpp"
+
+namespace service {
+
+class HttpSession;
+class ServerCore;
+
+// The exchange of one request, shared by the handler and the jobs it runs; every
+// call on the connection goes to the connection's thread. It keeps the server's
+// core alive, so that a job finishing after the server is gone posts nowhere
+// harmful.
+class ServerExchange : public Exchange,
+                       public JobExchange,
+                       public std::enable_shared_from_this<ServerExchange> {
+ public:
+  ServerExchange(std::shared_ptr<ServerCore> core, std::shared_ptr<HttpSession> session,
+                 Request request);
+  // Sends the response as it stands when nobody did.
+  ~ServerExchange() override;
+
+  const Request& request() const override { return request_; }
+  Response& response() override { return response_; }
+  void Send() override;
+  void AcceptWebSocket(std::shared_ptr<WebSocketConversation> conversation) override;
+  void RunJob(JobStep step) override;
+  void ReadBodyThen(std::size_t limit, BodyStep next) override;
+
+ private:
+  // Runs `fn` on the connection's thread: at once when already there.
+  template <typename Fn>
+  void OnSessionThread(Fn&& fn);
+  void Queue(std::function<void()> task);
+
+  const std::shared_ptr<ServerCore> core_;
+  const std::shared_ptr<HttpSession> session_;
+  const Request request_;
+  Response response_;
+  std::atomic<bool> answered_{false};
+  std::uint64_t ticket_ = 0;  // set when the job is first queued
+};
+
+}  // namespace service

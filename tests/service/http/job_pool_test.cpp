@@ -1,0 +1,151 @@
+#include "service/http/job_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace service {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A latch the test opens; tasks wait on it (at most 10 s, so that a failed
+// check never hangs the test).
+class Gate {
+ public:
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 10s, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// Waits (at most 10 s) until `done` holds.
+template <typename Done>
+bool Eventually(Done done) {
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(10ms);
+  return done();
+}
+
+// What the tasks did, in order, safe from any thread.
+class Record {
+ public:
+  void Add(std::string what) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(what));
+  }
+  std::vector<std::string> entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+TEST(JobPool, RunsQueuedTasksOldestTicketFirst) {
+  JobPool pool(1, 1h, nullptr);
+  Gate gate;
+  Record record;
+  std::uint64_t busy = pool.NewTicket();
+  std::uint64_t first = pool.NewTicket();
+  std::uint64_t second = pool.NewTicket();
+  std::uint64_t third = pool.NewTicket();
+  pool.Post(busy, [&] { gate.Wait(); });
+  // A job that arrived early comes back (its body read) after later ones queued.
+  pool.Post(third, [&] { record.Add("third"); });
+  pool.Post(second, [&] { record.Add("second a"); });
+  pool.Post(first, [&] { record.Add("first"); });
+  pool.Post(second, [&] { record.Add("second b"); });
+  gate.Open();
+
+  ASSERT_TRUE(Eventually([&] { return record.entries().size() == 4; }));
+  EXPECT_EQ(record.entries(), (std::vector<std::string>{"first", "second a", "second b", "third"}));
+}
+
+TEST(JobPool, RunsNoMoreTasksAtOnceThanItHasWorkers) {
+  JobPool pool(3, 1h, nullptr);
+  Gate gate;
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  std::atomic<int> done{0};
+  for (int i = 0; i < 12; ++i) {
+    pool.Post(pool.NewTicket(), [&] {
+      int now = ++running;
+      int seen = most;
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      gate.Wait();
+      --running;
+      ++done;
+    });
+  }
+  ASSERT_TRUE(Eventually([&] { return running == 3; })) << "every worker takes a task";
+  EXPECT_EQ(most, 3);
+  gate.Open();
+  ASSERT_TRUE(Eventually([&] { return done == 12; }));
+  EXPECT_EQ(most, 3);
+}
+
+TEST(JobPool, CallsOnIdleOnceAfterABurstAndNotWhileIdleWithoutWork) {
+  std::atomic<int> idle_calls{0};
+  std::atomic<int> ran{0};
+  JobPool pool(2, 20ms, [&] { ++idle_calls; });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(idle_calls, 0) << "nothing ran yet";
+
+  for (int i = 0; i < 5; ++i) pool.Post(pool.NewTicket(), [&] { ++ran; });
+  ASSERT_TRUE(Eventually([&] { return idle_calls == 1; }));
+  EXPECT_EQ(ran, 5);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(idle_calls, 1) << "once per burst";
+
+  pool.Post(pool.NewTicket(), [&] { ++ran; });
+  EXPECT_TRUE(Eventually([&] { return idle_calls == 2; }));
+}
+
+TEST(JobPool, StopDropsQueuedTasksAndWaitsForRunningOnes) {
+  JobPool pool(1, 1h, nullptr);
+  Gate gate;
+  std::atomic<bool> started{false};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> queued_ran{false};
+  pool.Post(pool.NewTicket(), [&] {
+    started = true;
+    gate.Wait();
+    finished = true;
+  });
+  pool.Post(pool.NewTicket(), [&] { queued_ran = true; });
+  ASSERT_TRUE(Eventually([&] { return started.load(); }));
+
+  std::thread opener([&] {
+    std::this_thread::sleep_for(50ms);
+    gate.Open();
+  });
+  pool.Stop();
+  opener.join();
+  EXPECT_TRUE(finished) << "Stop waited for the running task";
+  EXPECT_FALSE(queued_ran);
+  pool.Post(pool.NewTicket(), [&] { queued_ran = true; });
+  EXPECT_FALSE(queued_ran);
+}
+
+}  // namespace
+}  // namespace service
