@@ -143,14 +143,22 @@ class Service:
 
     # -- lifecycle ---------------------------------------------------------------
 
-    def start(self):
-        """Starts the process; its standard output and error go to files."""
+    def start(self, file_limit=None):
+        """Starts the process; its standard output and error go to files. With
+        `file_limit`, the process may open no more than that many files and
+        sockets (soft and hard limit; POSIX only)."""
         if self.process is not None:
             raise RuntimeError("already started")
+
+        def limit_files():
+            import resource
+            resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit, file_limit))
+
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(
                 [*emulator(), self.binary, *self.args], cwd=self.work_dir, env=self.env,
-                stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+                stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                preexec_fn=limit_files if file_limit is not None else None)
         return self
 
     @property

@@ -119,14 +119,21 @@ void HttpSession::OnReadHead(beast::error_code ec, std::size_t size) {
 
 // Parses the head from what has arrived; reads more when it is not all there.
 void HttpSession::ParseHead() {
-  http::request_parser<http::buffer_body>& parser = request_->parser;
+  RequestState& state = *request_;
   beast::error_code ec;
   try {
-    while (!ec && !parser.is_header_done()) {
-      buffer_.consume(parser.put(buffer_.data(), ec));
+    while (!ec && !state.parser.is_header_done()) {
+      std::size_t used = state.parser.put(buffer_.data(), ec);
+      buffer_.consume(used);
+      state.head_bytes += used;
     }
   } catch (const std::length_error&) {
     // A single header line longer than the parser can hold.
+    ec = http::error::header_limit;
+  }
+  // The parser limits what it sees at once; the whole head counts here.
+  std::size_t head_so_far = state.head_bytes + (ec ? buffer_.size() : 0);
+  if ((!ec || ec == http::error::need_more) && head_so_far > kMaxHeadBytes) {
     ec = http::error::header_limit;
   }
   if (ec == http::error::need_more) {

@@ -58,6 +58,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   struct RequestState {
     RequestState();
     http::request_parser<http::buffer_body> parser;
+    std::size_t head_bytes = 0;  // of the head, taken by the parser so far
     bool head_request = false;
     unsigned version = 11;
     bool expect_continue = false;

@@ -11,6 +11,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+const unsigned char kMask[4] = {0x01, 0x81, 0x01, 0x81};
+
 // One client frame: FIN set, masked unless told otherwise, with the shortest
 // length form.
 Bytes Frame(unsigned char opcode, std::size_t payload_size, bool masked = true) {
@@ -25,7 +27,9 @@ Bytes Frame(unsigned char opcode, std::size_t payload_size, bool masked = true) 
     frame.push_back(mask_bit | 127);
     for (int shift = 56; shift >= 0; shift -= 8) frame.push_back((payload_size >> shift) & 0xFF);
   }
-  if (masked) frame.insert(frame.end(), {0x01, 0x81, 0x01, 0x81});
+  if (masked) {
+    for (unsigned char byte : kMask) frame.push_back(byte);
+  }
   // The payload is made of text-opcode bytes, so that a scan that loses its
   // place rewrites one of them.
   frame.insert(frame.end(), payload_size, 0x81);
@@ -51,12 +55,13 @@ Bytes RelabelInPieces(Bytes stream, std::size_t piece) {
   return stream;
 }
 
-// A masked close frame with status `code` (mask 01 81 01 81) and a reason "ok".
+// A masked close frame with status `code` and a reason "ok".
 Bytes Close(unsigned code) {
-  const unsigned char mask[4] = {0x01, 0x81, 0x01, 0x81};
-  Bytes payload{static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code), 'o', 'k'};
-  Bytes frame{0x88, 0x80 | 4, mask[0], mask[1], mask[2], mask[3]};
-  for (std::size_t i = 0; i < payload.size(); ++i) frame.push_back(payload[i] ^ mask[i % 4]);
+  const unsigned char payload[4] = {static_cast<unsigned char>(code >> 8),
+                                    static_cast<unsigned char>(code), 'o', 'k'};
+  Bytes frame{0x88, 0x80 | 4};
+  for (unsigned char byte : kMask) frame.push_back(byte);
+  for (std::size_t i = 0; i < 4; ++i) frame.push_back(payload[i] ^ kMask[i]);
   return frame;
 }
 

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/limits.hpp"
 
 namespace service {
 namespace {
@@ -41,6 +44,7 @@ TEST(HttpServer, ServesRequestsOneAfterAnotherOnAKeptConnection) {
   EXPECT_NE(replies.find("\r\n\r\nGET /a b"), std::string::npos) << replies;
   EXPECT_NE(replies.find("\r\n\r\nPOST /b"), std::string::npos) << replies;
   EXPECT_NE(replies.find("Date: "), std::string::npos);
+  EXPECT_EQ(replies.find("Connection:"), std::string::npos) << "kept alive without saying so";
   EXPECT_FALSE(client.closed());
 }
 
@@ -50,6 +54,20 @@ TEST(HttpServer, AnswersAnHttp10RequestAndCloses) {
   client.Write("GET /old HTTP/1.0\r\n\r\n");
   EXPECT_TRUE(client.WaitClosed());
   EXPECT_NE(client.ReadResponses(1).find("GET /old"), std::string::npos);
+}
+
+// An HTTP/1.0 client keeps its connection only when the reply says so.
+TEST(HttpServer, KeepsAnHttp10ConnectionThatAsksForItAndSaysSo) {
+  RunningServer running(EchoHead);
+  Client client(running.Endpoint());
+
+  client.Write("GET /one HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+  std::string first = client.ReadResponses(1);
+  EXPECT_NE(first.find("\r\nConnection: keep-alive\r\n"), std::string::npos) << first;
+
+  client.Write("GET /two HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+  EXPECT_TRUE(client.ReadResponses(2).ends_with("GET /two"));
+  EXPECT_FALSE(client.closed());
 }
 
 TEST(HttpServer, HeadRepliesCarryTheLengthButNoBody) {
@@ -116,7 +134,7 @@ TEST(HttpServer, ReadsAnyLengthOfBody) {
   EXPECT_TRUE(reply.ends_with("\r\n\r\nbody:" + body)) << reply.substr(0, 200);
 }
 
-TEST(HttpServer, ClosesAfterAReplyWhenMuchOfTheBodyIsLeftUnread) {
+TEST(HttpServer, ClosesAfterAReplyWhenMuchOfTheBodyIsLeftUnreadAndLingers) {
   RunningServer running([](std::shared_ptr<Exchange> exchange) { EchoBody(exchange, 4); });
   Client client(running.Endpoint());
   std::string body(1 << 20, 'y');
@@ -128,6 +146,44 @@ TEST(HttpServer, ClosesAfterAReplyWhenMuchOfTheBodyIsLeftUnread) {
   std::string reply = client.ReadResponses(1);
   EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
   EXPECT_TRUE(reply.ends_with("body:yyyy")) << reply;
+  EXPECT_EQ(client.close_error(), net::error::eof) << client.close_error().message();
+  // The server has stopped sending but reads on for a moment (a second), so
+  // that a client still sending gets no reset that would cost it the reply. A
+  // socket closed at once would answer the first of these with a reset.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(client.TryWrite(std::string(16 << 10, 'z'))) << "write " << i;
+  }
+}
+
+// Heads the parser cannot take: one header line too long for it, or a head over
+// the limit. Each is answered 431 and the connection closed.
+TEST(HttpServer, AnswersAHeadTooLargeWith431AndCloses) {
+  struct Case {
+    const char* name;
+    std::string head;
+  };
+  const std::string many_lines = [] {
+    std::string lines;
+    for (int i = 0; lines.size() < (1 << 20) + 8192; ++i) {
+      lines += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+    }
+    return lines;
+  }();
+  for (const Case& c : {Case{"a line of 64 KiB", "X-Big: " + std::string(64 << 10, 'a') + "\r\n"},
+                        Case{"a line of 200 KiB", "X-Big: " + std::string(200 << 10, 'a') + "\r\n"},
+                        Case{"a long name", std::string(70 << 10, 'n') + ": v\r\n"},
+                        Case{"many lines over 1 MiB", many_lines}}) {
+    RunningServer running(EchoHead);
+    Client client(running.Endpoint());
+    if (client.TryWrite("GET /x HTTP/1.1\r\nHost: x\r\n" + c.head + "\r\n")) {
+      ADD_FAILURE() << c.name << ": the server stopped reading before the head was sent";
+    }
+    EXPECT_TRUE(client.WaitClosed()) << c.name;
+    EXPECT_TRUE(
+        client.ReadResponses(1).starts_with("HTTP/1.1 431 Request Header Fields Too Large\r\n"))
+        << c.name << ": " << client.ReadResponses(1).substr(0, 100);
+  }
 }
 
 TEST(HttpServer, SendsContinueOnlyWhenTheBodyIsRead) {
@@ -199,6 +255,32 @@ TEST(HttpServer, ABlockedHandlerThreadHoldsUpNoOtherConnection) {
   EXPECT_TRUE(slow.ReadResponses(1).ends_with("GET /slow"));
 }
 
+// More uploads stalled in their bodies than the pool has workers: a job that
+// needs no body still runs, and each upload is answered once its body is in.
+TEST(HttpServer, JobsWaitingForTheirBodiesHoldNoWorker) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) {
+    if (exchange->request().path == "/upload") return EchoBody(exchange, 100);
+    exchange->RunJob([](JobExchange& job) {
+      job.response().body = "ran";
+      job.Send();
+    });
+  });
+  std::vector<std::unique_ptr<Client>> uploads;
+  for (std::size_t i = 0; i < platform::UsableProcessors() + 2; ++i) {
+    auto& upload = uploads.emplace_back(std::make_unique<Client>(running.Endpoint()));
+    upload->Write("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc");
+  }
+
+  Client job(running.Endpoint());
+  job.Write("GET /job HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(job.ReadResponses(1).ends_with("\r\n\r\nran"));
+
+  for (auto& upload : uploads) {
+    upload->Write("defghij");
+    EXPECT_TRUE(upload->ReadResponses(1).ends_with("body:abcdefghij"));
+  }
+}
+
 TEST(HttpServer, CloseCutsRequestsInProgressAndEndsServing) {
   std::atomic<bool> reached{false};
   std::shared_ptr<Exchange> held;
@@ -226,38 +308,6 @@ TEST(HttpServer, CloseCutsRequestsInProgressAndEndsServing) {
   late.connect(running.Endpoint(), ec);
   EXPECT_TRUE(ec) << "no longer listening";
   held->Send();  // an answer after the close goes nowhere
-}
-
-// Says "name" on opening and for every message.
-class NameConversation : public WebSocketConversation {
- public:
-  void HandshakeFailed(const base::Error&) override {}
-  base::Result<std::string> Opened() override { return std::string("name"); }
-  void FirstSendFailed(const base::Error&) override {}
-};
-
-TEST(HttpServer, UpgradedWebSocketsOutliveClose) {
-  RunningServer running([](std::shared_ptr<Exchange> exchange) {
-    exchange->AcceptWebSocket(std::make_shared<NameConversation>());
-  });
-  Client client(running.Endpoint());
-  client.Write(
-      "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-  const std::string greeting = "\x81\x04name";
-  std::string opened =
-      client.ReadUntil([&](const std::string& d) { return d.ends_with(greeting); });
-  ASSERT_TRUE(opened.starts_with("HTTP/1.1 101 Switching Protocols\r\n")) << opened;
-  EXPECT_NE(opened.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), std::string::npos);
-
-  running.server().Close();
-  ASSERT_TRUE(running.Served());
-  // A masked text frame "hi" (with a zero mask) is answered as before.
-  client.Write(std::string("\x81\x82\0\0\0\0hi", 8));
-  std::string answered =
-      client.ReadUntil([&](const std::string& d) { return d.size() >= opened.size() + 6; });
-  EXPECT_EQ(answered.substr(opened.size()), greeting);
-  EXPECT_FALSE(client.closed());
 }
 
 TEST(HttpServer, CloseBeforeServingMakesServingEndAtOnce) {

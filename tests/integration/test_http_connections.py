@@ -1,0 +1,92 @@
+"""Connections within the open-file limit: the service, started with room for
+only a few hundred files, keeps admitting new connections while an idle crowd
+of kept-alive ones holds the rest, by closing the connection idle the longest;
+connections below the limit are never closed for being idle."""
+# linux-only: sets the service's open-file limit
+
+import json
+import socket
+import unittest
+
+import harness
+
+FILE_LIMIT = 256
+# Well below what the service can hold within FILE_LIMIT, whatever the machine.
+FEW = 40
+# More connections than FILE_LIMIT descriptors could hold at once.
+CROWD = FILE_LIMIT + 100
+TIMEOUT = 10
+
+HEALTHZ = b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+
+
+def read_reply(sock):
+    """Reads one reply to GET /healthz; returns its bytes, or b"" when the
+    connection was closed first."""
+    data = b""
+    while not data.endswith(b"\r\n\r\nok"):
+        try:
+            chunk = sock.recv(4096)
+        except ConnectionResetError:
+            return b""
+        if not chunk:
+            return b""
+        data += chunk
+    return data
+
+
+def kept_alive(port):
+    """A connection that has had one reply and now waits for its next request."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
+    sock.sendall(HEALTHZ)
+    reply = read_reply(sock)
+    if not reply.startswith(b"HTTP/1.1 200 OK\r\n"):
+        sock.close()
+        raise AssertionError(f"no reply on a new connection: {reply!r}")
+    return sock
+
+
+def still_served(sock):
+    """Whether a kept-alive connection answers its next request."""
+    try:
+        sock.sendall(HEALTHZ)
+    except OSError:
+        return False
+    return read_reply(sock).startswith(b"HTTP/1.1 200 OK\r\n")
+
+
+class ConnectionLimitTest(unittest.TestCase):
+    def setUp(self):
+        self.svc = harness.Service(env={"ZEFRAN_PRINTER_NAME": "as_pdf"})
+        self.addCleanup(self.svc.close)
+        self.svc.start(file_limit=FILE_LIMIT)
+        self.svc.wait_listening()
+        self.sockets = []
+        self.addCleanup(lambda: [s.close() for s in self.sockets])
+
+    def open_kept_alive(self, count):
+        opened = [kept_alive(self.svc.port) for _ in range(count)]
+        self.sockets.extend(opened)
+        return opened
+
+    def test_connections_below_the_limit_stay_open(self):
+        few = self.open_kept_alive(FEW)
+        self.open_kept_alive(FEW)
+        self.assertTrue(all(still_served(s) for s in few))
+
+    def test_an_idle_crowd_makes_room_for_new_connections_oldest_first(self):
+        oldest = self.open_kept_alive(FEW)
+        # Every one of these is admitted and answered in turn.
+        crowd = self.open_kept_alive(CROWD)
+
+        self.assertFalse(any(still_served(s) for s in oldest),
+                         "the connections idle the longest were closed")
+        self.assertTrue(still_served(crowd[-1]), "the newest connection is kept")
+        status, _, body = self.svc.request("POST", "/print", body={"template": "calibrate"})
+        self.assertEqual(status, 200, body)
+        self.assertEqual(json.loads(body)["status"], "saved")
+        self.assertEqual(self.svc.stop(), 0, self.svc.diagnostics())
+
+
+if __name__ == "__main__":
+    unittest.main()
