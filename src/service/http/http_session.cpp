@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "service/http/reply_bytes.hpp"
-#include "service/http/request_target.hpp"
+#include "service/http/request_head.hpp"
 #include "service/http/server_core.hpp"
 #include "service/http/server_exchange.hpp"
 #include "service/http/websocket_session.hpp"
@@ -19,15 +19,9 @@ namespace {
 constexpr auto kHeadTimeLimit = std::chrono::seconds(5);
 constexpr std::uint32_t kMaxHeadBytes = (1 << 20) + 4096;
 constexpr std::size_t kReadChunk = 16 * 1024;
-constexpr std::size_t kBodyChunk = 64 * 1024;
-// An unread rest of a body up to this size is read and dropped after the reply
-// is decided, so that the connection can be kept.
-constexpr std::size_t kDiscardLimit = 256 * 1024;
 // How long a closing connection keeps reading what the peer still sends, so that
 // the peer sees the reply rather than a reset.
 constexpr auto kLingerTime = std::chrono::seconds(1);
-
-base::Error ErrorOf(const beast::error_code& ec) { return base::Error::Make(ec.message()); }
 
 std::int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
@@ -153,29 +147,19 @@ void HttpSession::OnHead() {
   stream_.expires_never();
   RequestState& state = *request_;
   const auto& head = state.parser.get();
-  Request request;
-  request.method = std::string(head.method_string());
-  request.target = std::string(head.target());
-  base::Result<std::string> path = RequestPath(request.target);
-  if (!path.ok()) {
+  base::Result<Request> request = RequestFromHead(head, remote_address_);
+  if (!request.ok()) {
     RejectHead(400, "400 Bad Request");
     return;
   }
-  request.path = std::move(path).value();
-  request.headers.reserve(std::distance(head.begin(), head.end()));
-  for (const auto& field : head) {
-    request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-  }
-  request.remote_address = remote_address_;
-
-  state.head_request = request.method == "HEAD";
+  state.head_request = request.value().method == "HEAD";
   state.version = head.version();
   state.expect_continue =
       state.version >= 11 && beast::iequals(head[http::field::expect], "100-continue");
   phase_ = Phase::kServing;
 
   auto exchange = std::make_shared<ServerExchange>(core_.shared_from_this(), shared_from_this(),
-                                                   std::move(request));
+                                                   std::move(request).value());
   try {
     core_.handler().Serve(std::move(exchange));
   } catch (const std::exception&) {
@@ -220,128 +204,6 @@ void HttpSession::OnWaitForRequest(beast::error_code ec) {
   OnReadHead(ec, size);
 }
 
-void HttpSession::Answer(Response response) {
-  // Close or an upgrade came before the handler's answer.
-  if (phase_ != Phase::kServing) return;
-  RequestState& state = *request_;
-  if (state.body_failed ||
-      (state.expect_continue && !state.continue_sent && !state.parser.is_done())) {
-    DoWrite(std::move(response), false);
-    return;
-  }
-  DoDiscardBody(std::move(response), kDiscardLimit);
-}
-
-void HttpSession::ReadBody(std::size_t limit, BodyDone done) {
-  // Close came before the job asked for the body.
-  if (phase_ != Phase::kServing) {
-    done(base::Error::Make("connection closed"));
-    return;
-  }
-  RequestState& state = *request_;
-  state.body_done = std::move(done);
-  state.body.clear();
-  state.body_limit = limit;
-  if (state.expect_continue && !state.continue_sent && !state.parser.is_done()) {
-    DoContinue();
-    return;
-  }
-  DoReadBody();
-}
-
-void HttpSession::DoContinue() {
-  request_->continue_sent = true;
-  request_->reply = "HTTP/1.1 100 Continue\r\n\r\n";
-  net::async_write(
-      stream_, net::buffer(request_->reply),
-      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnContinue(ec); });
-}
-
-void HttpSession::OnContinue(beast::error_code ec) {
-  // Close shut the socket while the interim reply went out; it ended the body.
-  if (Gone()) return;
-  if (ec) {
-    FinishBody(ErrorOf(ec));
-    return;
-  }
-  DoReadBody();
-}
-
-// Reads the body straight into the request's body, a chunk at a time, until it
-// ends or body_limit bytes are in.
-void HttpSession::DoReadBody() {
-  RequestState& state = *request_;
-  if (state.parser.is_done() || state.body.size() >= state.body_limit) {
-    FinishBody(std::move(state.body));
-    return;
-  }
-  std::size_t start = state.body.size();
-  std::size_t want = std::min(kBodyChunk, state.body_limit - start);
-  state.body.resize(start + want);
-  auto& slot = state.parser.get().body();
-  slot.data = state.body.data() + start;
-  slot.size = want;
-  http::async_read(stream_, buffer_, state.parser,
-                   [self = shared_from_this(), start, want](beast::error_code ec, std::size_t) {
-                     // Close shut the socket during the read and ended the body.
-                     if (self->Gone()) return;
-                     self->OnReadBody(ec, start + want - self->request_->parser.get().body().size);
-                   });
-}
-
-void HttpSession::OnReadBody(beast::error_code ec, std::size_t end) {
-  RequestState& state = *request_;
-  state.body.resize(end);
-  if (ec == http::error::need_buffer) ec = {};
-  if (ec) {
-    state.body_failed = true;
-    FinishBody(ec == http::error::partial_message ? base::Error::Make("unexpected EOF")
-                                                  : ErrorOf(ec));
-    return;
-  }
-  DoReadBody();
-}
-
-void HttpSession::FinishBody(base::Result<std::string> body) {
-  if (!request_) return;
-  BodyDone done = std::move(request_->body_done);
-  request_->body_done = nullptr;
-  if (done) done(std::move(body));
-}
-
-// Reads and drops what is left of the body, up to `budget` bytes, then writes
-// `response`, keeping the connection when the body was all read.
-void HttpSession::DoDiscardBody(Response response, std::size_t budget) {
-  RequestState& state = *request_;
-  if (state.parser.is_done() || budget == 0) {
-    bool complete = state.parser.is_done();
-    DoWrite(std::move(response), complete && state.parser.get().keep_alive());
-    return;
-  }
-  auto& slot = state.parser.get().body();
-  std::size_t want = std::min(sizeof(scratch_), budget);
-  slot.data = scratch_;
-  slot.size = want;
-  http::async_read(stream_, buffer_, state.parser,
-                   [self = shared_from_this(), response = std::move(response), budget, want](
-                       beast::error_code ec, std::size_t) mutable {
-                     self->OnDiscardBody(ec, std::move(response), budget, want);
-                   });
-}
-
-void HttpSession::OnDiscardBody(beast::error_code ec, Response response, std::size_t budget,
-                                std::size_t want) {
-  // Close shut the socket during the read.
-  if (Gone()) return;
-  if (ec == http::error::need_buffer) ec = {};
-  if (ec) {
-    DoWrite(std::move(response), false);
-    return;
-  }
-  std::size_t used = want - request_->parser.get().body().size;
-  DoDiscardBody(std::move(response), budget - used);
-}
-
 void HttpSession::DoWrite(Response response, bool keep_alive) {
   phase_ = Phase::kWriting;
   RequestState& state = *request_;
@@ -382,21 +244,23 @@ void HttpSession::DoLinger() {
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   stream_.expires_after(kLingerTime);
-  stream_.async_read_some(
-      net::buffer(scratch_),
-      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnLinger(ec); });
+  DoDrain();
 }
 
-void HttpSession::OnLinger(beast::error_code ec) {
+void HttpSession::DoDrain() {
+  stream_.async_read_some(
+      net::buffer(scratch_),
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnDrain(ec); });
+}
+
+void HttpSession::OnDrain(beast::error_code ec) {
   // Close shut the socket while it lingered.
   if (Gone()) return;
   if (ec) {
     CloseSocket();
     return;
   }
-  stream_.async_read_some(
-      net::buffer(scratch_),
-      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnLinger(ec); });
+  DoDrain();
 }
 
 void HttpSession::Upgrade(std::shared_ptr<WebSocketConversation> conversation) {

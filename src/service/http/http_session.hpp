@@ -95,7 +95,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void OnWrite(beast::error_code ec);
 
   void DoLinger();
-  void OnLinger(beast::error_code ec);
+  void DoDrain();
+  void OnDrain(beast::error_code ec);
 
   void CloseSocket();
   bool Gone() const { return phase_ == Phase::kClosed || phase_ == Phase::kUpgraded; }

@@ -1,0 +1,142 @@
+// The HTTP session's handling of a request body: read for a job, or read and
+// dropped before the reply so that the connection can be kept.
+#include "service/http/http_session.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace service {
+namespace {
+
+constexpr std::size_t kBodyChunk = 64 * 1024;
+// An unread rest of a body up to this size is read and dropped after the reply
+// is decided, so that the connection can be kept.
+constexpr std::size_t kDiscardLimit = 256 * 1024;
+
+base::Error ErrorOf(const beast::error_code& ec) { return base::Error::Make(ec.message()); }
+
+}  // namespace
+
+void HttpSession::Answer(Response response) {
+  // Close or an upgrade came before the handler's answer.
+  if (phase_ != Phase::kServing) return;
+  RequestState& state = *request_;
+  if (state.body_failed ||
+      (state.expect_continue && !state.continue_sent && !state.parser.is_done())) {
+    DoWrite(std::move(response), false);
+    return;
+  }
+  DoDiscardBody(std::move(response), kDiscardLimit);
+}
+
+void HttpSession::ReadBody(std::size_t limit, BodyDone done) {
+  // Close came before the job asked for the body.
+  if (phase_ != Phase::kServing) {
+    done(base::Error::Make("connection closed"));
+    return;
+  }
+  RequestState& state = *request_;
+  state.body_done = std::move(done);
+  state.body.clear();
+  state.body_limit = limit;
+  if (state.expect_continue && !state.continue_sent && !state.parser.is_done()) {
+    DoContinue();
+    return;
+  }
+  DoReadBody();
+}
+
+void HttpSession::DoContinue() {
+  request_->continue_sent = true;
+  request_->reply = "HTTP/1.1 100 Continue\r\n\r\n";
+  net::async_write(
+      stream_, net::buffer(request_->reply),
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnContinue(ec); });
+}
+
+void HttpSession::OnContinue(beast::error_code ec) {
+  // Close shut the socket while the interim reply went out; it ended the body.
+  if (Gone()) return;
+  if (ec) {
+    FinishBody(ErrorOf(ec));
+    return;
+  }
+  DoReadBody();
+}
+
+// Reads the body straight into the request's body, a chunk at a time, until it
+// ends or body_limit bytes are in.
+void HttpSession::DoReadBody() {
+  RequestState& state = *request_;
+  if (state.parser.is_done() || state.body.size() >= state.body_limit) {
+    FinishBody(std::move(state.body));
+    return;
+  }
+  std::size_t start = state.body.size();
+  std::size_t want = std::min(kBodyChunk, state.body_limit - start);
+  state.body.resize(start + want);
+  auto& slot = state.parser.get().body();
+  slot.data = state.body.data() + start;
+  slot.size = want;
+  http::async_read(stream_, buffer_, state.parser,
+                   [self = shared_from_this(), start, want](beast::error_code ec, std::size_t) {
+                     // Close shut the socket during the read and ended the body.
+                     if (self->Gone()) return;
+                     self->OnReadBody(ec, start + want - self->request_->parser.get().body().size);
+                   });
+}
+
+void HttpSession::OnReadBody(beast::error_code ec, std::size_t end) {
+  RequestState& state = *request_;
+  state.body.resize(end);
+  if (ec == http::error::need_buffer) ec = {};
+  if (ec) {
+    state.body_failed = true;
+    FinishBody(ec == http::error::partial_message ? base::Error::Make("unexpected EOF")
+                                                  : ErrorOf(ec));
+    return;
+  }
+  DoReadBody();
+}
+
+void HttpSession::FinishBody(base::Result<std::string> body) {
+  if (!request_) return;
+  BodyDone done = std::move(request_->body_done);
+  request_->body_done = nullptr;
+  if (done) done(std::move(body));
+}
+
+// Reads and drops what is left of the body, up to `budget` bytes, then writes
+// `response`, keeping the connection when the body was all read.
+void HttpSession::DoDiscardBody(Response response, std::size_t budget) {
+  RequestState& state = *request_;
+  if (state.parser.is_done() || budget == 0) {
+    bool complete = state.parser.is_done();
+    DoWrite(std::move(response), complete && state.parser.get().keep_alive());
+    return;
+  }
+  auto& slot = state.parser.get().body();
+  std::size_t want = std::min(sizeof(scratch_), budget);
+  slot.data = scratch_;
+  slot.size = want;
+  http::async_read(stream_, buffer_, state.parser,
+                   [self = shared_from_this(), response = std::move(response), budget, want](
+                       beast::error_code ec, std::size_t) mutable {
+                     self->OnDiscardBody(ec, std::move(response), budget, want);
+                   });
+}
+
+void HttpSession::OnDiscardBody(beast::error_code ec, Response response, std::size_t budget,
+                                std::size_t want) {
+  // Close shut the socket during the read.
+  if (Gone()) return;
+  if (ec == http::error::need_buffer) ec = {};
+  if (ec) {
+    DoWrite(std::move(response), false);
+    return;
+  }
+  std::size_t used = want - request_->parser.get().body().size;
+  DoDiscardBody(std::move(response), budget - used);
+}
+
+}  // namespace service
