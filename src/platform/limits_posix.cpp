@@ -59,9 +59,11 @@ std::size_t UsableProcessors() {
 void HoldFreedMemory() {
 #ifdef __GLIBC__
   // Blocks up to the largest a job makes stay in the heaps rather than being
-  // mapped and unmapped each time; free memory at a heap's top stays too.
+  // mapped and unmapped each time, and free memory at a heap's top stays up to a
+  // bound. (A thread's heap keeps that much even after ReleaseFreeMemory, which
+  // shrinks only the main heap's top.)
   constexpr int kMapAbove = 64 << 20;
-  constexpr int kTrimAbove = 512 << 20;
+  constexpr int kTrimAbove = 16 << 20;
   ::mallopt(M_MMAP_THRESHOLD, kMapAbove);
   ::mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 #endif
