@@ -16,8 +16,10 @@ The script builds quorvel and grid_page_bench first (a build directory that is
 not configured yet is configured as Release). The service (service mode, its
 own temporary directories and a free loopback port, tests/integration/harness.py)
 and nginx run pinned to the first --cores cores this process may use, wrk and
-wrk to the cores after them; the in-process benchmark runs on the first
-server core before the service starts. --quick runs every load for a
+wrk to the cores after them. The in-process benchmark runs before the service
+starts: on the first server core (the anchor: its rate, times the server's cores
+above 1 connection), then on every server core at once (printed beside it, as
+what those cores reached together at that moment). --quick runs every load for a
 second, only to show that the whole chain works: its figures are printed but
 not judged. Otherwise every figure is judged against its target and the exit
 status is 1 when one is missed.
@@ -129,16 +131,23 @@ def build(build_dir):
             sys.exit(f"{' '.join(step)} failed:\n{done.stdout}{done.stderr}")
 
 
-def render_seconds(build_dir, cpu, quick):
-    """Seconds per calibrate rendering in process, on core `cpu`."""
+def render_seconds(build_dir, cpus, quick):
+    """Seconds per calibrate rendering in process: one benchmark process on each
+    of `cpus` at the same time; the list of their times."""
     bench = os.path.join(build_dir, "bench", "grid_page_bench")
-    out = subprocess.run(
+    runs = [subprocess.Popen(
         ["taskset", "-c", str(cpu), bench, "--benchmark_filter=^BM_RenderPDFCalibrate$",
          "--benchmark_format=json", f"--benchmark_min_time={0.2 if quick else 3}"],
-        check=True, capture_output=True, text=True).stdout
-    result = json.loads(out)["benchmarks"][0]
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[result["time_unit"]]
-    return result["real_time"] * scale
+        stdout=subprocess.PIPE, text=True) for cpu in cpus]
+    times = []
+    for run in runs:
+        out, _ = run.communicate()
+        if run.returncode != 0:
+            sys.exit(f"{bench} failed")
+        result = json.loads(out)["benchmarks"][0]
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[result["time_unit"]]
+        times.append(result["real_time"] * scale)
+    return times
 
 
 # -- the servers -------------------------------------------------------------------------
@@ -278,12 +287,14 @@ def main():
     build(args.build_dir)
     os.environ["QUORVEL_BIN"] = os.path.join(args.build_dir, "quorvel")
     raise_own_file_limit(4096)
-    render = render_seconds(args.build_dir, server[0], args.quick)
+    render = render_seconds(args.build_dir, server[:1], args.quick)[0]
     one_core = 1 / render
-    print(f"server cores {cpu_list(server)} (the in-process benchmark on {server[0]}), wrk on {cpu_list(clients)}; "
+    all_cores = sum(1 / t for t in render_seconds(args.build_dir, server, args.quick))
+    print(f"server cores {cpu_list(server)}, wrk on {cpu_list(clients)}; "
           f"{seconds:g} s per run")
     print(f"in-process RenderPDF calibrate: {ms(render)}, {one_core:.0f} pages/s on one core, "
-          f"{one_core * cores:.0f} on {cores}")
+          f"x {cores} = {one_core * cores:.0f} (the anchor); {all_cores:.0f} pages/s measured "
+          f"on all {cores} at once")
 
     workdir = tempfile.mkdtemp(prefix="quorvel-load-")
     script = os.path.join(workdir, "report.lua")
