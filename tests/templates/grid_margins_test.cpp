@@ -103,8 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Documents, GridMarginsTest, testing::ValuesIn(kDocument
                            return std::string(info.param.name);
                          });
 
-TEST(GridMarginsTest, CoversEveryGridDocumentButTheCalibrationPage) {
-  std::set<GridDocument> covered = {FindTemplate("calibration")->grid};
+// Documents laid out from the page alone (the calibration page) have tests of
+// their own.
+TEST(GridMarginsTest, CoversEveryGridDocumentLaidOutFromData) {
+  std::set<GridDocument> covered;
   for (const MarginCase& c : kDocuments) covered.insert(Layout(c));
   for (const TemplateEntry& entry : TemplateTable()) {
     if (entry.grid == nullptr) continue;
