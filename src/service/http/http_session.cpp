@@ -278,6 +278,8 @@ void HttpSession::Upgrade(std::shared_ptr<WebSocketConversation> conversation) {
 }
 
 void HttpSession::CloseSocket() {
+  // Closed already (Close and an error may both come), or the socket belongs to
+  // a WebSocket session now.
   if (Gone()) return;
   phase_ = Phase::kClosed;
   MarkBusy();

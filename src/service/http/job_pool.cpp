@@ -38,6 +38,7 @@ std::uint64_t JobPool::NewTicket() {
 void JobPool::Post(std::uint64_t ticket, Task task) {
   {
     std::lock_guard lock(mutex_);
+    // The server is being torn down; the task is dropped with its exchange.
     if (stopping_) return;
     queue_.push_back(Queued{ticket, next_order_++, std::move(task)});
     std::push_heap(queue_.begin(), queue_.end(), RunsLater);

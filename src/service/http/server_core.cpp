@@ -96,6 +96,7 @@ base::Error ServerCore::StartThreads() {
 void ServerCore::Close() {
   {
     std::lock_guard lock(mutex_);
+    // Closed already, from another thread or by the tray and a signal both.
     if (closed_) return;
     closed_ = true;
   }

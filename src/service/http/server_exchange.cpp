@@ -23,6 +23,7 @@ void ServerExchange::OnSessionThread(Fn&& fn) {
 }
 
 void ServerExchange::Send() {
+  // Answered already: by the handler, by a job step, or a handshake taken over.
   if (answered_.exchange(true)) return;
   OnSessionThread([session = session_, response = std::move(response_)]() mutable {
     session->Answer(std::move(response));
@@ -30,6 +31,7 @@ void ServerExchange::Send() {
 }
 
 void ServerExchange::AcceptWebSocket(std::shared_ptr<WebSocketConversation> conversation) {
+  // A reply was sent first; the connection stays HTTP.
   if (answered_.exchange(true)) return;
   OnSessionThread([session = session_, conversation = std::move(conversation)]() mutable {
     session->Upgrade(std::move(conversation));

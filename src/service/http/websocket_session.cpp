@@ -107,6 +107,7 @@ void WebSocketSession::OnWrite(beast::error_code ec) {
 }
 
 void WebSocketSession::CloseSocket() {
+  // Shut by the server's teardown, by a failed read or write, or by the end.
   if (closed_) return;
   closed_ = true;
   beast::error_code ignored;
