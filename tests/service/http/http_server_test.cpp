@@ -281,6 +281,27 @@ TEST(HttpServer, JobsWaitingForTheirBodiesHoldNoWorker) {
   }
 }
 
+// More clients than the pool has workers leave large replies unread: their jobs
+// are done once answered, and another job still runs.
+TEST(HttpServer, JobsWhoseClientsReadNothingHoldNoWorker) {
+  RunningServer running([](std::shared_ptr<Exchange> exchange) {
+    exchange->RunJob([](JobExchange& job) {
+      job.response().body = job.request().path == "/big" ? std::string(8 << 20, 'b') : "ran";
+      job.Send();
+    });
+  });
+  std::vector<std::unique_ptr<Client>> readers;
+  for (std::size_t i = 0; i < platform::UsableProcessors() + 2; ++i) {
+    auto& reader = readers.emplace_back(std::make_unique<Client>(running.Endpoint()));
+    reader->Write("GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+
+  Client job(running.Endpoint());
+  job.Write("GET /job HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(job.ReadResponses(1).ends_with("\r\n\r\nran"));
+  EXPECT_EQ(Client::CountResponses(readers.front()->ReadResponses(1)), 1);
+}
+
 TEST(HttpServer, CloseCutsRequestsInProgressAndEndsServing) {
   std::atomic<bool> reached{false};
   std::shared_ptr<Exchange> held;
