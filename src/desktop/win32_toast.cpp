@@ -6,6 +6,10 @@
 #include <roapi.h>
 #include <winstring.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "desktop/win32_text.hpp"
 
 namespace desktop {
@@ -154,26 +158,20 @@ class Apartment {
 };
 
 std::wstring XmlEscaped(const std::wstring& text) {
+  struct Entity {
+    wchar_t character;
+    std::wstring_view name;
+  };
+  static constexpr Entity kEntities[] = {
+      {L'&', L"&amp;"}, {L'<', L"&lt;"}, {L'>', L"&gt;"}, {L'"', L"&quot;"}, {L'\'', L"&apos;"}};
   std::wstring escaped;
   for (wchar_t c : text) {
-    switch (c) {
-      case L'&':
-        escaped += L"&amp;";
-        break;
-      case L'<':
-        escaped += L"&lt;";
-        break;
-      case L'>':
-        escaped += L"&gt;";
-        break;
-      case L'"':
-        escaped += L"&quot;";
-        break;
-      case L'\'':
-        escaped += L"&apos;";
-        break;
-      default:
-        escaped += c;
+    const Entity* entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                        [c](const Entity& e) { return e.character == c; });
+    if (entity != std::end(kEntities)) {
+      escaped += entity->name;
+    } else {
+      escaped += c;
     }
   }
   return escaped;
