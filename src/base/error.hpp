@@ -10,8 +10,10 @@ namespace base {
 enum class ErrorKind { kOther, kNotFound };
 
 // An error value: either "no error" (the default) or a message with a kind.
-// Errors travel as return values; nothing throws across a module boundary.
-class Error {
+// Errors travel as return values; nothing throws across a module boundary, and
+// none is dropped unseen: discarding one is a compile error unless IgnoreError()
+// says it is meant.
+class [[nodiscard]] Error {
  public:
   Error() = default;
   static Error Make(std::string message, ErrorKind kind = ErrorKind::kOther);
@@ -25,15 +27,20 @@ class Error {
   // "context: message", keeping the kind; no error stays no error.
   Error Wrap(std::string_view context) const;
 
+  // Drops the error on purpose: for a cleanup whose failure changes nothing for
+  // the caller (a temporary file that stays behind, a child reaped in the
+  // background). Every other error is returned, logged or reported.
+  void IgnoreError() const {}
+
  private:
   bool failed_ = false;
   ErrorKind kind_ = ErrorKind::kOther;
   std::string message_;
 };
 
-// A value or an error.
+// A value or an error; like Error, it may not be discarded.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}
   Result(Error error) : state_(std::move(error)) {}

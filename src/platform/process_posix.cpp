@@ -131,7 +131,8 @@ base::Result<Process> StartProcess(const std::string& program,
 }
 
 void WaitInBackground(Process process) {
-  std::thread([process = std::move(process)]() mutable { process.Wait(); }).detach();
+  // Nobody asks how the child ended: it is only reaped.
+  std::thread([process = std::move(process)]() mutable { process.Wait().IgnoreError(); }).detach();
 }
 
 base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,

@@ -64,8 +64,9 @@ base::Error PrintPDF(const std::string& pdf, const PrinterConfig& config) {
                      platform::BaseName(path.value()).c_str(), option_count, options);
   const std::string reason = job == 0 ? cupsLastErrorString() : "";
   cupsFreeOptions(option_count, options);
-  // The scheduler keeps its own copy of a job it accepted.
-  platform::RemoveFile(path.value());
+  // The scheduler keeps its own copy of a job it accepted; a file left behind in
+  // the temporary directory changes nothing for the job.
+  platform::RemoveFile(path.value()).IgnoreError();
   if (job == 0) return base::Error::Make("cups print failed: " + reason);
   base::Logf("submitted CUPS job {} to {}", job, base::QuoteForLog(config.printer_name));
   return base::Error();

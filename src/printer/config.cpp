@@ -9,6 +9,17 @@
 namespace printer {
 namespace {
 
+// Writes, flushes and closes `temp`, then renames it over `path`.
+base::Error CommitTemporaryFile(platform::OutputFile& temp, const std::string& content,
+                                const std::string& path) {
+  base::Error err = temp.Write(content);
+  if (!err) err = temp.Sync();
+  base::Error close_err = temp.Close();
+  if (!err) err = close_err;
+  if (!err) err = platform::RenameReplace(temp.path(), path);
+  return err;
+}
+
 // Writes `content` into a new temporary file beside `path`, flushed to disk,
 // then renames it over `path`. Readers see the old file or the new one, never a
 // partial one; on any failure the temporary file is removed.
@@ -17,22 +28,11 @@ base::Error ReplaceFile(const std::string& path, const std::string& content) {
       platform::CreateExclusive(platform::DirName(path), "printer_config_*.json");
   if (!created.ok()) return created.error();
   platform::OutputFile temp = std::move(created).value();
-  base::Error err = temp.Write(content);
-  if (!err) err = temp.Sync();
-  if (err) {
-    temp.Close();
-    platform::RemoveFile(temp.path());
-    return err;
-  }
-  if (base::Error close_err = temp.Close()) {
-    platform::RemoveFile(temp.path());
-    return close_err;
-  }
-  if (base::Error rename_err = platform::RenameReplace(temp.path(), path)) {
-    platform::RemoveFile(temp.path());
-    return rename_err;
-  }
-  return base::Error();
+  base::Error err = CommitTemporaryFile(temp, content, path);
+  // What the save reports is its own failure; a temporary file that cannot be
+  // removed only stays behind.
+  if (err) platform::RemoveFile(temp.path()).IgnoreError();
+  return err;
 }
 
 }  // namespace

@@ -8,13 +8,13 @@ base::Result<std::string> WriteNewPDF(const std::string& dir, const std::string&
   base::Result<platform::OutputFile> created = platform::CreateExclusive(dir, "zefran-*.pdf");
   if (!created.ok()) return created.error();
   platform::OutputFile file = std::move(created).value();
-  if (base::Error err = file.Write(pdf)) {
-    file.Close();
-    platform::RemoveFile(file.path());
-    return err;
-  }
-  if (base::Error err = file.Close()) {
-    platform::RemoveFile(file.path());
+  base::Error err = file.Write(pdf);
+  base::Error close_err = file.Close();
+  if (!err) err = close_err;
+  if (err) {
+    // The write's failure is what counts; a part-written file that cannot be
+    // removed only stays behind.
+    platform::RemoveFile(file.path()).IgnoreError();
     return err;
   }
   return file.path();

@@ -103,15 +103,16 @@ base::Error PrintPDFViaTemporaryFile(const std::string& pdf, const PrinterConfig
   base::Result<std::string> path = WriteNewPDF(platform::TempDirectory(), pdf);
   if (!path.ok()) return path.error();
   base::Log("using Windows PDF printing backend");
+  // A failed deletion of the temporary file is of no consequence.
   if (base::Error err = PrintPDFFile(path.value(), config)) {
-    platform::RemoveFile(path.value());
+    platform::RemoveFile(path.value()).IgnoreError();
     return err;
   }
   // The print program opens the file some time after its start; it gets a few
-  // minutes before the file goes. A failed deletion is of no consequence.
+  // minutes before the file goes.
   std::thread([file = path.value(), delete_after] {
     std::this_thread::sleep_for(delete_after);
-    platform::RemoveFile(file);
+    platform::RemoveFile(file).IgnoreError();
   }).detach();
   return base::Error();
 }

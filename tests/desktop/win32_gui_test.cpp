@@ -235,7 +235,7 @@ TEST(Win32Tray, LeftAndRightClicksOnTheIconOpenTheMenu) {
   for (LPARAM button : {WM_LBUTTONUP, WM_RBUTTONUP}) {
     std::atomic<bool> opened = false, closed = false;
     std::thread user;
-    TheDesktop().RunTray(
+    base::Error error = TheDesktop().RunTray(
         [&](TrayControl& control) {
           auto& tray = dynamic_cast<Win32Tray&>(control);
           tray.AddEntry("Salir", "", [] {});
@@ -250,6 +250,7 @@ TEST(Win32Tray, LeftAndRightClicksOnTheIconOpenTheMenu) {
         },
         [] {});
     user.join();
+    EXPECT_FALSE(error) << error.message();
     EXPECT_TRUE(opened) << "button message " << button;
     EXPECT_TRUE(closed) << "button message " << button;
   }
@@ -263,7 +264,7 @@ TEST(Win32Notify, WithoutToastsTheTrayIconShowsABalloon) {
     EXPECT_NE(alone.message(), "");
   }
   base::Error with_tray;
-  TheDesktop().RunTray(
+  base::Error error = TheDesktop().RunTray(
       [&](TrayControl& tray) {
         std::thread([&] {
           with_tray = TheDesktop().Notify("Quorvel", "Imprimiendo", "Imprimiendo en X");
@@ -271,6 +272,7 @@ TEST(Win32Notify, WithoutToastsTheTrayIconShowsABalloon) {
         }).detach();
       },
       [] {});
+  EXPECT_FALSE(error) << error.message();
   EXPECT_FALSE(with_tray) << with_tray.message();
 }
 

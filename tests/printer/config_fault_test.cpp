@@ -22,10 +22,11 @@ namespace {
 using testing_support::ListDir;
 using testing_support::TempDir;
 
-// Saves the two names in turn, forever; runs in a forked child.
+// Saves the two names in turn, forever; runs in a forked child, whose own
+// failures matter to no one: the parent checks the file.
 [[noreturn]] void SaveForever(const std::string& path, const std::string& a, const std::string& b) {
-  base::SetLogFile("/dev/null", false);
-  for (int i = 0;; ++i) SavePrinterName(path, i % 2 == 0 ? a : b);
+  base::SetLogFile("/dev/null", false).IgnoreError();
+  for (int i = 0;; ++i) SavePrinterName(path, i % 2 == 0 ? a : b).IgnoreError();
 }
 
 TEST(ConfigFaultTest, AProcessKilledWhileSavingLeavesACompleteFile) {

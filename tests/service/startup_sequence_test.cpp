@@ -22,12 +22,12 @@ class ScopedEnv {
  public:
   ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
     if (value) {
-      platform::SetEnv(name_, value);
+      EXPECT_FALSE(platform::SetEnv(name_, value));
     } else {
-      platform::UnsetEnv(name_);
+      EXPECT_FALSE(platform::UnsetEnv(name_));
     }
   }
-  ~ScopedEnv() { platform::UnsetEnv(name_); }
+  ~ScopedEnv() { EXPECT_FALSE(platform::UnsetEnv(name_)); }
 
  private:
   std::string name_;
