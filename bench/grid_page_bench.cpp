@@ -32,7 +32,10 @@ void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
 
 // The whole of a calibrate request's rendering, its log line included.
 void BM_RenderPDFCalibrate(benchmark::State& state) {
-  base::SetLogFile("/dev/null", false);
+  if (base::Error error = base::SetLogFile("/dev/null", false)) {
+    state.SkipWithError(error.message().c_str());
+    return;
+  }
   const printer::PrinterConfig config = printer::FixedPageConfig();
   const json::Value data = json::Value::object();
   std::size_t bytes = 0;

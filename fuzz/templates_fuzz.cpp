@@ -34,7 +34,8 @@ const templates::TemplateEntry& PickDocument(const std::string& name, std::size_
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Every render logs a line; the fuzzer's output stays readable without them.
-  base::SetLogFile("/dev/null", false);
+  // Should the log stay on standard error, the fuzzing is only noisier.
+  base::SetLogFile("/dev/null", false).IgnoreError();
   return 0;
 }
 
