@@ -1,5 +1,6 @@
 #include "pdf/text_ops.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,53 +12,65 @@ namespace {
 constexpr std::size_t kMaxThousandths = 24;
 
 // Writes `thousandths` / 1000 in its shortest decimal form at `out`; returns
-// the end of what it wrote.
+// the end of what it wrote. Every division is by a constant: this runs twice
+// for each text of a page.
 char* WriteThousandths(char* out, int64_t thousandths) {
   uint64_t magnitude = static_cast<uint64_t>(thousandths);
   if (thousandths < 0) {
     *out++ = '-';
     magnitude = 0 - magnitude;
   }
-  out = std::to_chars(out, out + 20, magnitude / 1000).ptr;
+  const uint64_t whole = magnitude / 1000;
+  if (whole < 10) {
+    *out++ = static_cast<char>('0' + whole);
+  } else {
+    out = std::to_chars(out, out + 20, whole).ptr;
+  }
   unsigned fraction = static_cast<unsigned>(magnitude % 1000);
   if (fraction == 0) return out;
   *out++ = '.';
-  for (unsigned unit = 100; fraction != 0; unit /= 10) {
-    *out++ = static_cast<char>('0' + fraction / unit);
-    fraction %= unit;
-  }
+  *out++ = static_cast<char>('0' + fraction / 100);
+  fraction %= 100;
+  if (fraction == 0) return out;
+  *out++ = static_cast<char>('0' + fraction / 10);
+  fraction %= 10;
+  if (fraction != 0) *out++ = static_cast<char>('0' + fraction);
   return out;
 }
 
 bool NeedsEscape(char c) { return c == '(' || c == ')' || c == '\\' || c == '\n' || c == '\r'; }
 
-// Appends `bytes` escaped for a PDF literal string, without its parentheses.
-void AppendEscaped(std::string* out, std::string_view bytes) {
+// Writes `bytes` escaped for a PDF literal string, without its parentheses, at
+// `out`; returns the end of what it wrote, at most twice the size of `bytes`.
+char* WriteEscaped(char* out, std::string_view bytes) {
   for (char c : bytes) {
-    if (!NeedsEscape(c)) {
-      out->push_back(c);
-      continue;
+    if (NeedsEscape(c)) {
+      *out++ = '\\';
+      c = c == '\n' ? 'n' : c == '\r' ? 'r' : c;
     }
-    out->push_back('\\');
-    out->push_back(c == '\n' ? 'n' : c == '\r' ? 'r' : c);
+    *out++ = c;
   }
+  return out;
 }
 
 }  // namespace
 
+char* TextOps::Room(std::size_t bytes) {
+  if (buffer_.size() - used_ < bytes) buffer_.resize(std::max(2 * buffer_.size(), used_ + bytes));
+  return buffer_.data() + used_;
+}
+
 void TextOps::Show(double x, double y, std::string_view bytes) {
   const int64_t to_x = std::llround(x * 1000);
   const int64_t to_y = std::llround(y * 1000);
-  // The move is written into a buffer of its own and appended in one step: a
-  // page may hold tens of thousands of texts.
-  char move[2 * kMaxThousandths + 8];
-  char* end = WriteThousandths(move, to_x - line_x_);
-  *end++ = ' ';
-  end = WriteThousandths(end, to_y - line_y_);
-  std::memcpy(end, " Td(", 4);
-  ops_.append(move, end + 4);
-  AppendEscaped(&ops_, bytes);
-  ops_.append(")Tj\n");
+  char* const start = Room(2 * kMaxThousandths + 2 * bytes.size() + 16);
+  char* out = WriteThousandths(start, to_x - line_x_);
+  *out++ = ' ';
+  out = WriteThousandths(out, to_y - line_y_);
+  std::memcpy(out, " Td(", 4);
+  out = WriteEscaped(out + 4, bytes);
+  std::memcpy(out, ")Tj\n", 4);
+  used_ += static_cast<std::size_t>(out + 4 - start);
   line_x_ = to_x;
   line_y_ = to_y;
 }
@@ -68,9 +81,12 @@ void AppendThousandths(std::string* out, int64_t thousandths) {
 }
 
 void AppendLiteralString(std::string* out, std::string_view bytes) {
-  out->push_back('(');
-  AppendEscaped(out, bytes);
-  out->push_back(')');
+  std::string escaped(2 * bytes.size() + 2, '\0');
+  escaped[0] = '(';
+  char* end = WriteEscaped(escaped.data() + 1, bytes);
+  *end++ = ')';
+  escaped.resize(static_cast<std::size_t>(end - escaped.data()));
+  out->append(escaped);
 }
 
 }  // namespace pdf

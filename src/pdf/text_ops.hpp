@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pdf {
 
@@ -22,11 +24,16 @@ class TextOps {
   void Show(double x, double y, std::string_view bytes);
 
   // The operators appended since the last Clear().
-  std::string_view pending() const { return ops_; }
-  void Clear() { ops_.clear(); }
+  std::string_view pending() const { return {buffer_.data(), used_}; }
+  void Clear() { used_ = 0; }
 
  private:
-  std::string ops_;
+  // Room for `bytes` more bytes after the pending ones. Operators are written
+  // into it with plain stores: a page may hold tens of thousands of them.
+  char* Room(std::size_t bytes);
+
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
   int64_t line_x_ = 0;  // thousandths of a point
   int64_t line_y_ = 0;
 };
