@@ -49,12 +49,12 @@ inline bool ConnectsSoon(const tcp::endpoint& endpoint) {
 // A handler made of a function, so each test says what its server does.
 class FunctionHandler : public Handler {
  public:
-  using Serve_ = std::function<void(std::shared_ptr<Exchange>)>;
-  explicit FunctionHandler(Serve_ serve) : serve_(std::move(serve)) {}
+  using ServeFunction = std::function<void(std::shared_ptr<Exchange>)>;
+  explicit FunctionHandler(ServeFunction serve) : serve_(std::move(serve)) {}
   void Serve(std::shared_ptr<Exchange> exchange) override { serve_(std::move(exchange)); }
 
  private:
-  Serve_ serve_;
+  ServeFunction serve_;
 };
 
 // A server on a free loopback port, serving on a thread of its own from
