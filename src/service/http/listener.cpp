@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "service/http/http_session.hpp"
 #include "service/http/listen_address.hpp"
 #include "service/http/server_core.hpp"
@@ -22,7 +23,7 @@ std::string SocketErrorText(const beast::error_code& ec) {
   if (ec == net::error::access_denied) return "permission denied";
   if (ec == net::error::address_family_not_supported) return "address family not supported";
   std::string text = ec.message();
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+  if (!text.empty()) text[0] = base::AsciiLower(text[0]);
   return text;
 }
 

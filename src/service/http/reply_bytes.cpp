@@ -6,18 +6,13 @@
 
 #include <ctime>
 
+#include "base/ascii.hpp"
+
 namespace service {
 namespace {
 
 bool IsBodilessStatus(int status) {
   return (status >= 100 && status < 200) || status == 204 || status == 304;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 void AppendHeader(std::string& out, std::string_view name, std::string_view value) {
@@ -49,14 +44,15 @@ std::string ReplyBytes(Response response, const ReplyFraming& framing) {
 
   // Headers the server writes itself replace any the handler set.
   auto set_by_server = [&](std::string_view name) {
-    if (SameName(name, "Content-Length")) return has_body;
-    if (SameName(name, "Connection")) return !framing.keep_alive || framing.version < 11;
+    if (base::EqualAsciiFold(name, "Content-Length")) return has_body;
+    if (base::EqualAsciiFold(name, "Connection"))
+      return !framing.keep_alive || framing.version < 11;
     return false;
   };
   bool has_date = false;
   for (const auto& [name, value] : response.headers) {
     if (set_by_server(name)) continue;
-    has_date = has_date || SameName(name, "Date");
+    has_date = has_date || base::EqualAsciiFold(name, "Date");
     AppendHeader(out, name, value);
   }
   if (!has_date) AppendHeader(out, "Date", HttpDate());
