@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <string>
 
+#include "templates/testing/block_lookup.hpp"
 #include "templates/testing/grid_testing.hpp"
 
 namespace excedente {
 namespace {
 
+using grid_testing::BlocksFrom;
+using grid_testing::BlocksOnRow;
 using grid_testing::Data;
 using grid_testing::FixedConfig;
+using grid_testing::TextAt;
 using templates::Block;
 using templates::Blocks;
 
@@ -110,11 +114,14 @@ TEST(SolicitudPagoBlocks, LaysOutATransferWithItsItems) {
   EXPECT_EQ(SolicitudPagoBlocks(TransferRequest(), FixedConfig()), kTransfer);
 }
 
-// The blocks from the destination line down to, not including, the table heading.
+// The blocks after the payment section's title, down to, not including, the
+// table heading.
 Blocks DestinationBlocks(const Blocks& blocks) {
-  auto heading = std::find_if(blocks.begin(), blocks.end(),
+  const Blocks section = BlocksFrom(blocks, "3. Datos del pago");
+  if (section.empty()) return {};
+  auto heading = std::find_if(section.begin(), section.end(),
                               [](const Block& b) { return b.text == "Excedente por pagar"; });
-  return Blocks(blocks.begin() + 8, heading);
+  return Blocks(section.begin() + 1, heading);
 }
 
 int64_t RowOf(const Blocks& blocks, const std::string& text) {
@@ -199,17 +206,17 @@ TEST(SolicitudPagoBlocks, PrintsEighteenRowsAndCountsThemAll) {
   const Blocks blocks = SolicitudPagoBlocks(data, FixedConfig());
 
   ASSERT_EQ(blocks.size(), 8u + 4 + 8 + 7 * 18 + 6 + 1);
-  const Blocks first_row(blocks.begin() + 20, blocks.begin() + 27);
+  const Blocks first_row = BlocksOnRow(blocks, 56);
   const Blocks expected_first = {
       {2, 56, "05/03/2024", 7},      {16, 56, "710045801", 7},   {30, 56, "Crédito de consumo", 7},
       {52, 56, "$ 1.000", 7},        {66, 56, "Providencia", 7}, {82, 56, "R. Pizarro", 7},
       {98, 56, "Pago en exceso", 7},
   };
   EXPECT_EQ(first_row, expected_first);
-  EXPECT_EQ(blocks[20 + 7 * 17 + 1], (Block{16, 107, "710045818", 7}));
+  EXPECT_EQ(TextAt(blocks, 16, 107), "710045818");
   EXPECT_EQ(RowOf(blocks, "710045819"), -1);
 
-  const Blocks closing(blocks.end() - 7, blocks.end());
+  const Blocks closing = BlocksFrom(blocks, "Total registros:");
   const Blocks expected_closing = {
       {2, 113, "Total registros: 20", 7},
       {40, 113, "Total a pagar: $ 287.450", 7},
@@ -227,8 +234,8 @@ TEST(SolicitudPagoBlocks, SkipsItemsThatAreNotObjectsButCountsThem) {
   data["printData"]["pagos"] = json::Value::array({5, Item(1)});
   const Blocks blocks = SolicitudPagoBlocks(data, FixedConfig());
   ASSERT_EQ(blocks.size(), 8u + 8 + 7 + 6);
-  EXPECT_EQ(blocks[16], (Block{2, 44, "05/03/2024", 7}));
-  EXPECT_EQ(blocks[23], (Block{2, 50, "Total registros: 2", 7}));
+  EXPECT_EQ(TextAt(blocks, 2, 44), "05/03/2024");
+  EXPECT_EQ(TextAt(blocks, 2, 50), "Total registros: 2");
 }
 
 TEST(SolicitudPagoBlocks, ItemsFallBackToTheDocumentCurrencyAndDecimals) {
@@ -238,22 +245,24 @@ TEST(SolicitudPagoBlocks, ItemsFallBackToTheDocumentCurrencyAndDecimals) {
     {"monto": 99.5, "simboloMoneda": " ", "decimal": "1"}
   ]}})");
   const Blocks blocks = SolicitudPagoBlocks(data, FixedConfig());
-  EXPECT_EQ(blocks[16 + 3].text, "UF 21,15");
-  EXPECT_EQ(blocks[23 + 3].text, "$ 3.500");
-  EXPECT_EQ(blocks[30 + 3].text, "UF 99,5");
+  // The amount column of the three item rows.
+  EXPECT_EQ(TextAt(blocks, 52, 44), "UF 21,15");
+  EXPECT_EQ(TextAt(blocks, 52, 47), "$ 3.500");
+  EXPECT_EQ(TextAt(blocks, 52, 50), "UF 99,5");
 
   data["printData"]["decimal"] = 0;
   data["printData"]["pagos"] = Data(R"([{"monto": 21.15, "decimal": 2}, {"monto": 21.15}])");
   const Blocks whole = SolicitudPagoBlocks(data, FixedConfig());
-  EXPECT_EQ(whole[16 + 3].text, "UF 21,15");
-  EXPECT_EQ(whole[23 + 3].text, "UF 21");
+  EXPECT_EQ(TextAt(whole, 52, 44), "UF 21,15");
+  EXPECT_EQ(TextAt(whole, 52, 47), "UF 21");
 }
 
-// One member of "printData" and the text of the upper block it fills.
+// One member of "printData" and the text of the header line it fills (on the
+// left edge of the page, at `row`).
 struct HeaderCase {
   const char* name;
   const char* print_data;
-  size_t block;
+  int64_t row;
   const char* expected;
 };
 
@@ -263,35 +272,35 @@ TEST_P(Header, FillsItsBlock) {
   json::Value data = json::Value::object();
   data["printData"] = Data(GetParam().print_data);
   const Blocks blocks = SolicitudPagoBlocks(data, FixedConfig());
-  EXPECT_EQ(blocks[GetParam().block].text, GetParam().expected);
+  EXPECT_EQ(TextAt(blocks, 2, GetParam().row), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Members, Header,
     testing::Values(
-        HeaderCase{"FolioAsNumber", R"({"folioInfo": [{"folio": 90412}]})", 2, "N° folio: 90412"},
-        HeaderCase{"FolioInfoObject", R"({"folioInfo": {"folio": "EX-1"}})", 2, "N° folio: "},
-        HeaderCase{"FolioInfoEmpty", R"({"folioInfo": []})", 3, "Ejecutivo: "},
-        HeaderCase{"FolioInfoFirstNotObject", R"({"folioInfo": ["EX-1", {"folio": "EX-2"}]})", 2,
+        HeaderCase{"FolioAsNumber", R"({"folioInfo": [{"folio": 90412}]})", 11, "N° folio: 90412"},
+        HeaderCase{"FolioInfoObject", R"({"folioInfo": {"folio": "EX-1"}})", 11, "N° folio: "},
+        HeaderCase{"FolioInfoEmpty", R"({"folioInfo": []})", 14, "Ejecutivo: "},
+        HeaderCase{"FolioInfoFirstNotObject", R"({"folioInfo": ["EX-1", {"folio": "EX-2"}]})", 11,
                    "N° folio: "},
         HeaderCase{"ExecutiveTrimmed",
-                   R"({"folioInfo": [{"descripcionUsuario": " Rodrigo Pizarro "}]})", 3,
+                   R"({"folioInfo": [{"descripcionUsuario": " Rodrigo Pizarro "}]})", 14,
                    "Ejecutivo: Rodrigo Pizarro"},
-        HeaderCase{"RutWithoutCheckDigit", R"({"userInfo": {"rutx": "12345678", "dvx": ""}})", 5,
+        HeaderCase{"RutWithoutCheckDigit", R"({"userInfo": {"rutx": "12345678", "dvx": ""}})", 23,
                    "Rut cliente: "},
         HeaderCase{"RutCheckDigitUpperCased", R"({"userInfo": {"rutx": "7.654.321", "dvx": "k"}})",
-                   5, "Rut cliente: 7.654.321-K"},
+                   23, "Rut cliente: 7.654.321-K"},
         // Sent as a number, a RUT keeps its digits rather than its exponent-form text.
-        HeaderCase{"RutAsNumber", R"({"userInfo": {"rutx": 12345678, "dvx": 5}})", 5,
+        HeaderCase{"RutAsNumber", R"({"userInfo": {"rutx": 12345678, "dvx": 5}})", 23,
                    "Rut cliente: 12.345.678-5"},
         HeaderCase{"NameMissingMiddle",
-                   R"({"userInfo": {"nombres": "Ana", "apellidoMaterno": "Muñoz"}})", 6,
+                   R"({"userInfo": {"nombres": "Ana", "apellidoMaterno": "Muñoz"}})", 26,
                    "Nombre cliente: Ana  Muñoz"},
         HeaderCase{"NameNullFirst",
                    R"({"userInfo": {"nombres": null, "apellidoPaterno": "González",
                                     "apellidoMaterno": "Muñoz"}})",
-                   6, "Nombre cliente: González Muñoz"},
-        HeaderCase{"UserInfoNotObject", R"({"userInfo": "Ana González"})", 6, "Nombre cliente: "}),
+                   26, "Nombre cliente: González Muñoz"},
+        HeaderCase{"UserInfoNotObject", R"({"userInfo": "Ana González"})", 26, "Nombre cliente: "}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 TEST(SolicitudPagoBlocks, FooterIsAnyTopLevelTextThatIsNotBlank) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace grid_testing {
 namespace {
@@ -26,6 +27,13 @@ templates::Block BlockOnRow(const templates::Blocks& blocks, int64_t y) {
   auto on_row = [&](const templates::Block& b) { return b.y == y; };
   if (std::ranges::count_if(blocks, on_row) == 1) return *std::ranges::find_if(blocks, on_row);
   return {.x = -1, .y = y, .text = OnlyText(blocks, on_row)};
+}
+
+templates::Blocks BlocksOnRow(const templates::Blocks& blocks, int64_t y) {
+  templates::Blocks on_row;
+  std::ranges::copy_if(blocks, std::back_inserter(on_row),
+                       [&](const templates::Block& b) { return b.y == y; });
+  return on_row;
 }
 
 templates::Blocks BlocksFrom(const templates::Blocks& blocks, std::string_view prefix) {

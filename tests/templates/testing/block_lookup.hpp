@@ -26,6 +26,9 @@ std::string TextAt(const templates::Blocks& blocks, int64_t x, int64_t y);
 // text is kNoBlock or kSeveralBlocks.
 templates::Block BlockOnRow(const templates::Blocks& blocks, int64_t y);
 
+// Every block on row `y`, in list order.
+templates::Blocks BlocksOnRow(const templates::Blocks& blocks, int64_t y);
+
 // The blocks from the first one whose text starts with `prefix` to the end of the
 // list; none when no text starts so.
 templates::Blocks BlocksFrom(const templates::Blocks& blocks, std::string_view prefix);
