@@ -100,7 +100,8 @@ class JobExchange {
   // Ends this step and reads the request body, at most `limit` bytes (a longer
   // body is cut there and the rest is left unread), holding no worker while the
   // client sends it; then queues `next` with what was read, ahead of jobs that
-  // arrived later. At most once per job, before Send.
+  // arrived later. A body that came along with the request's head goes to
+  // `next` at once, on the same worker. At most once per job, before Send.
   virtual void ReadBodyThen(std::size_t limit, BodyStep next) = 0;
 };
 

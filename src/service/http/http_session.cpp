@@ -159,7 +159,7 @@ void HttpSession::OnHead() {
   phase_ = Phase::kServing;
 
   auto exchange = std::make_shared<ServerExchange>(core_.shared_from_this(), shared_from_this(),
-                                                   std::move(request).value());
+                                                   std::move(request).value(), TakeBufferedBody());
   try {
     core_.handler().Serve(std::move(exchange));
   } catch (const std::exception&) {

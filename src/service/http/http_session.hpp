@@ -77,6 +77,10 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void OnReadHead(beast::error_code ec, std::size_t size);
   void ParseHead();
   void OnHead();
+  // The request's body when all of it came along with the head and is small,
+  // taken now so that a job gets it without waiting on this thread; nothing
+  // when it must be read later.
+  std::optional<base::Result<std::string>> TakeBufferedBody();
   void RejectHead(int status, const char* text);
 
   void DoWaitForRequest();

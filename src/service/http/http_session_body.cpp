@@ -3,6 +3,8 @@
 #include "service/http/http_session.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace service {
@@ -12,10 +14,33 @@ constexpr std::size_t kBodyChunk = 64 * 1024;
 // An unread rest of a body up to this size is read and dropped after the reply
 // is decided, so that the connection can be kept.
 constexpr std::size_t kDiscardLimit = 256 * 1024;
+// A body up to this size that came whole with its head is taken at once.
+constexpr std::size_t kBufferedBodyLimit = 64 * 1024;
 
 base::Error ErrorOf(const beast::error_code& ec) { return base::Error::Make(ec.message()); }
 
 }  // namespace
+
+std::optional<base::Result<std::string>> HttpSession::TakeBufferedBody() {
+  RequestState& state = *request_;
+  http::request_parser<http::buffer_body>& parser = state.parser;
+  // An interim reply must ask for the body first.
+  if (state.expect_continue) return std::nullopt;
+  if (parser.is_done()) return std::string();
+  boost::optional<std::uint64_t> length = parser.content_length();
+  if (!length || *length > kBufferedBodyLimit || *length > buffer_.size()) return std::nullopt;
+  std::string body(static_cast<std::size_t>(*length), '\0');
+  auto& slot = parser.get().body();
+  slot.data = body.data();
+  slot.size = body.size();
+  beast::error_code ec;
+  while (!ec && !parser.is_done()) buffer_.consume(parser.put(buffer_.data(), ec));
+  if (ec && ec != http::error::need_buffer) {
+    state.body_failed = true;
+    return base::Result<std::string>(ErrorOf(ec));
+  }
+  return base::Result<std::string>(std::move(body));
+}
 
 void HttpSession::Answer(Response response) {
   // Close or an upgrade came before the handler's answer.

@@ -8,8 +8,12 @@
 namespace service {
 
 ServerExchange::ServerExchange(std::shared_ptr<ServerCore> core,
-                               std::shared_ptr<HttpSession> session, Request request)
-    : core_(std::move(core)), session_(std::move(session)), request_(std::move(request)) {}
+                               std::shared_ptr<HttpSession> session, Request request,
+                               std::optional<base::Result<std::string>> buffered_body)
+    : core_(std::move(core)),
+      session_(std::move(session)),
+      request_(std::move(request)),
+      buffered_body_(std::move(buffered_body)) {}
 
 ServerExchange::~ServerExchange() { Send(); }
 
@@ -44,6 +48,14 @@ void ServerExchange::RunJob(JobStep step) {
 }
 
 void ServerExchange::ReadBodyThen(std::size_t limit, BodyStep next) {
+  // The body came with the head: the next step runs now, on this worker.
+  if (buffered_body_ && !answered_) {
+    base::Result<std::string> body = std::move(*buffered_body_);
+    buffered_body_.reset();
+    if (body.ok() && body.value().size() > limit) body.value().resize(limit);
+    next(*this, std::move(body));
+    return;
+  }
   auto resume = [self = shared_from_this(),
                  next = std::move(next)](base::Result<std::string> body) mutable {
     self->Queue([self, next = std::move(next), body = std::move(body)]() mutable {

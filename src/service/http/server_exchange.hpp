@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "service/handler.hpp"
 
@@ -19,8 +21,9 @@ class ServerExchange : public Exchange,
                        public JobExchange,
                        public std::enable_shared_from_this<ServerExchange> {
  public:
+  // `buffered_body`: the body when the session had all of it already.
   ServerExchange(std::shared_ptr<ServerCore> core, std::shared_ptr<HttpSession> session,
-                 Request request);
+                 Request request, std::optional<base::Result<std::string>> buffered_body);
   // Sends the response as it stands when nobody did.
   ~ServerExchange() override;
 
@@ -41,6 +44,7 @@ class ServerExchange : public Exchange,
   const std::shared_ptr<HttpSession> session_;
   const Request request_;
   Response response_;
+  std::optional<base::Result<std::string>> buffered_body_;
   std::atomic<bool> answered_{false};
   std::uint64_t ticket_ = 0;  // set when the job is first queued
 };
