@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "templates/calibration_cache.hpp"
@@ -106,6 +107,25 @@ TEST(CalibrationTest, SharedMarksAreBuiltOncePerPageConfiguration) {
   EXPECT_EQ(*with_margins, CalibrationBlocks(margins));
   EXPECT_EQ(*SharedCalibrationBlocks(fixed), CalibrationBlocks(fixed));
   EXPECT_EQ(first->size(), 14300u) << "a page still drawing keeps its marks";
+}
+
+TEST(CalibrationTest, SharedMarksServeSeveralThreadsWithChangingConfigurations) {
+  printer::PrinterConfig wide = Grid(130, 220);
+  printer::PrinterConfig narrow = Grid(10, 4);
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const bool use_wide = (i + t) % 2 == 0;
+        const std::shared_ptr<const Blocks> marks =
+            SharedCalibrationBlocks(use_wide ? wide : narrow);
+        if (marks->size() != (use_wide ? 14300u : 20u)) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace
