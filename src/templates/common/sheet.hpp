@@ -16,9 +16,6 @@ class Sheet {
   explicit Sheet(const printer::PrinterConfig& config)
       : left_(config.margin_left), top_(config.margin_top) {}
 
-  // The left margin: the page column of this sheet's column 0.
-  int64_t left() const { return left_; }
-
   // `text` in `size` points at column `col` and row `row` of the sheet.
   void Put(int64_t col, int64_t row, double size, std::string_view text);
 
