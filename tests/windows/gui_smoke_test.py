@@ -22,6 +22,12 @@ TASKBAR = 20  # pixels at the bottom of the wine desktop
 PRINTERS = ["HP LaserJet", "Oficina 2\u00ba piso"]
 STEP_TIMEOUT = 30.0
 WHITE = b"\xff\xff\xff"
+LINE_GAP = 3
+
+
+def is_dark(rgb):
+    """Black or grey text, not the desktop's blue nor the menu's light grey lines."""
+    return max(rgb) < 0x90
 
 
 def run(*command, timeout=STEP_TIMEOUT):
@@ -51,6 +57,20 @@ class Screen:
         xs = [p[0] for p in points]
         ys = [p[1] for p in points]
         return min(xs), min(ys), max(xs), max(ys)
+
+    @staticmethod
+    def text_lines(points):
+        """Bounds of each line of text the points draw, top to bottom. A line's
+        rows may be split by up to LINE_GAP - 1 blank rows (some fonts draw the
+        tops of a few letters apart); the entries of a menu are further apart."""
+        lines = []
+        for y in sorted({y for _, y in points}):
+            if lines and y - lines[-1][-1] <= LINE_GAP:
+                lines[-1].append(y)
+            else:
+                lines.append([y])
+        return [Screen.bounds([p for p in points if rows[0] <= p[1] <= rows[-1]])
+                for rows in lines]
 
 
 def wait_until(what, check, timeout=STEP_TIMEOUT):
@@ -155,20 +175,27 @@ class DesktopSmokeTest(unittest.TestCase):
             band = self.screen.pixels(path, WIDTH // 2, HEIGHT - TASKBAR, WIDTH // 2, TASKBAR)
             taskbar = band[(WIDTH - 1, HEIGHT - 1)]
             drawn = [p for p, rgb in band.items() if rgb != taskbar]
-            return self.screen.bounds(drawn) if drawn else None
-        left, top, right, bottom = wait_until("the tray icon", tray_icon)
+            return (path, self.screen.bounds(drawn)) if drawn else None
+        before, (left, top, right, bottom) = wait_until("the tray icon", tray_icon)
+        quadrant = (WIDTH // 2, HEIGHT // 2, WIDTH // 2, HEIGHT // 2)
+        before = self.screen.pixels(before, *quadrant)
         run("xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2),
             "click", "1")
 
-        # 4. Its menu, a white box above the taskbar: "Salir" is the last entry.
-        def menu():
+        # 4. Its menu opens above the pointer and reaches over the taskbar, as
+        # white as the menu, by a height that depends on the font: the entries are
+        # found by their labels, the dark pixels the click brought. The menu is
+        # drawn once all three are ("Version: ...", "Seleccionar impresora",
+        # "Salir"); "Salir" is the last.
+        def menu_labels():
             path = self.screen.shot("4-tray-menu")
-            area = self.screen.pixels(path, WIDTH // 2, HEIGHT // 2, WIDTH // 2,
-                                      HEIGHT // 2 - TASKBAR)
-            white = [p for p, rgb in area.items() if rgb == WHITE]
-            return self.screen.bounds(white) if len(white) > 2000 else None
-        left, _, _, bottom = wait_until("the tray menu", menu)
-        run("xdotool", "mousemove", str(left + 30), str(bottom - 9), "click", "1")
+            now = self.screen.pixels(path, *quadrant)
+            text = [p for p, rgb in now.items() if is_dark(rgb) and rgb != before[p]]
+            lines = self.screen.text_lines(text)
+            return lines if len(lines) == 3 else None
+        left, top, right, bottom = wait_until("the tray menu's three entries", menu_labels)[-1]
+        run("xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2),
+            "click", "1")
 
         # 5. The program ends with status 0 and the port closes.
         self.wait_for_log("tray quit clicked")
