@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "platform/console.hpp"
 #include "platform/env.hpp"
 #include "platform/limits.hpp"
 #include "service/http/http_server.hpp"
@@ -32,6 +33,8 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseParentConsole();
+
   // 1. Command line (the usage goes to standard error).
   service::CommandLine options;
   int early_exit = service::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),

@@ -4,6 +4,9 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#ifdef _WIN32
+#include <spdlog/sinks/wincolor_sink.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -13,6 +16,21 @@ namespace base {
 namespace {
 
 constexpr const char* kLinePattern = "%Y/%m/%d %H:%M:%S %v";
+
+// The sinks for standard output and error. On Windows they write to the
+// process's standard handles rather than through the C runtime, whose streams
+// a GUI program started from a console cannot be pointed at that console.
+#ifdef _WIN32
+spdlog::sink_ptr StandardOutputSink() {
+  return std::make_shared<spdlog::sinks::wincolor_stdout_sink_mt>(spdlog::color_mode::never);
+}
+spdlog::sink_ptr StandardErrorSink() {
+  return std::make_shared<spdlog::sinks::wincolor_stderr_sink_mt>(spdlog::color_mode::never);
+}
+#else
+spdlog::sink_ptr StandardOutputSink() { return std::make_shared<spdlog::sinks::stdout_sink_mt>(); }
+spdlog::sink_ptr StandardErrorSink() { return std::make_shared<spdlog::sinks::stderr_sink_mt>(); }
+#endif
 
 std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks) {
   auto logger = std::make_shared<spdlog::logger>("quorvel", sinks.begin(), sinks.end());
@@ -26,8 +44,7 @@ std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks) 
 
 struct LogState {
   std::mutex mu;
-  std::shared_ptr<spdlog::logger> logger =
-      MakeLogger({std::make_shared<spdlog::sinks::stderr_sink_mt>()});
+  std::shared_ptr<spdlog::logger> logger = MakeLogger({StandardErrorSink()});
   std::vector<std::string>* capture = nullptr;
 };
 
@@ -58,7 +75,7 @@ Error SetLogFile(const std::string& path, bool copy_to_stdout) {
   } catch (const spdlog::spdlog_ex& e) {
     return Error::Make(e.what());
   }
-  if (copy_to_stdout) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
+  if (copy_to_stdout) sinks.push_back(StandardOutputSink());
   auto logger = MakeLogger(std::move(sinks));
   std::lock_guard lock(State().mu);
   State().logger = std::move(logger);
