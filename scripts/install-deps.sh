@@ -5,13 +5,15 @@
 # `bench` adds what the load benchmark (bench/load.py) drives and compares with:
 # wrk, and nginx-light as the anchor of the /healthz figures.
 # `windows` is the cross build: the mingw-w64 compiler, zlib for it, wine to run
-# the .exe files and a virtual display for the desktop test.
+# the .exe files, a virtual display for the desktop test, rsvg-convert for the
+# logo, wixl, msitools and osslsigncode to build, read and sign the MSI, and
+# pdfimages to look into the PDFs of the installed program.
 set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config clang-format
   libboost-dev nlohmann-json3-dev libhpdf-dev libqrcodegencpp-dev
-  librsvg2-dev libcairo2-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev libutf8proc-dev
+  librsvg2-dev librsvg2-bin libcairo2-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev libutf8proc-dev
   libcups2-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
 )
 # fonts-liberation: Times- and Helvetica-compatible fonts, without which
@@ -32,6 +34,7 @@ windows_packages=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   libboost-dev nlohmann-json3-dev libspdlog-dev libgtest-dev libgmock-dev
   wine wine64 xvfb xauth xdotool imagemagick
+  librsvg2-bin wixl msitools osslsigncode openssl poppler-utils
 )
 
 want=("${build_packages[@]}")

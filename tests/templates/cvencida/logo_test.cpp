@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "templates/testing/png_image.hpp"
@@ -37,6 +39,28 @@ TEST(LogoTest, RasterisesAt200By60WithTransparency) {
   EXPECT_GT(clear, 0);
   EXPECT_GT(opaque, 0);
   EXPECT_EQ(&LogoPNG(), &LogoPNG());  // made once, then shared
+}
+
+// The Windows build embeds the logo as rasterised at build time by the build
+// machine's librsvg (rsvg-convert); it must be the picture drawn here at run time.
+TEST(LogoTest, TheBuildTimePictureIsTheOneDrawnAtRunTime) {
+  pdftools::Png drawn(LogoPNG());
+  pdftools::Png built = pdftools::ReadPngFile(QUORVEL_LOGO_PNG);
+  ASSERT_TRUE(drawn.ok());
+  ASSERT_TRUE(built.ok());
+  ASSERT_EQ(built.width(), drawn.width());
+  ASSERT_EQ(built.height(), drawn.height());
+  int largest_difference = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int a = (drawn.Pixel(x, y) >> shift) & 0xFF;
+        const int b = (built.Pixel(x, y) >> shift) & 0xFF;
+        largest_difference = std::max(largest_difference, std::abs(a - b));
+      }
+    }
+  }
+  EXPECT_EQ(largest_difference, 0);
 }
 
 }  // namespace
