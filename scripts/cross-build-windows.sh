@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds Quorvel for 64-bit Windows with mingw-w64 and runs its tests under
-# wine: quorvel.exe, quorvel-render.exe and the test programs, all fully static.
-# Installs what is missing (scripts/install-deps.sh windows), builds the
-# third-party libraries from Debian source packages into a cache inside the
-# build directory (once), then configures, builds and tests. The desktop tests
-# run last, one at a time, each on a virtual display; their screenshots stay in
-# the build directory (tests/windows/gui-smoke/).
+# wine: quorvel.exe, quorvel-render.exe and the test programs, all fully static,
+# and the installer quorvel-VERSION.msi beside quorvel.exe. Installs what is
+# missing (scripts/install-deps.sh windows), builds the third-party libraries
+# from Debian source packages into a cache inside the build directory (once),
+# then configures, builds and tests. The desktop tests, the installer's among
+# them, run last, one at a time, each on a virtual display; their screenshots
+# stay in the build directory (tests/windows/gui-smoke/).
+#
+# With a code-signing certificate named in the environment (QUORVEL_SIGN_PKCS12,
+# or QUORVEL_SIGN_CERT and QUORVEL_SIGN_KEY: see scripts/sign-windows.sh),
+# quorvel.exe and the installer are signed, and the tests verify the signatures.
 #
 # Usage: scripts/cross-build-windows.sh [--build-only] [extra ctest arguments]
 # The build directory is build-win, or QUORVEL_WINDOWS_BUILD_DIR.
@@ -48,6 +53,11 @@ tests/windows/wine-run.sh --prefix "$WINEPREFIX" cmd /c exit >/dev/null 2>&1
 
 step "build"
 cmake --build "$build"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+if [ ! -s "$build/quorvel-$version.msi" ]; then
+  echo "the installer quorvel-$version.msi was not built" >&2
+  exit 1
+fi
 for program in quorvel.exe quorvel-render.exe; do
   if x86_64-w64-mingw32-objdump -p "$build/$program" | grep -qiE 'DLL Name: (lib|zlib)'; then
     echo "$program needs a DLL of the toolchain: not linked fully static" >&2
