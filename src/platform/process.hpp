@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/error.hpp"
+#include "platform/time_limit.hpp"
 
 // <windows.h> (through shellapi.h) defines FindExecutable as a macro for a shell
 // function of that name; here the name is ours.
@@ -45,8 +47,9 @@ class Process {
 
 // Starts `program` (a path, as FindExecutable returns it) with `args`, each one
 // reaching the program as one argument whatever blanks or quotes it holds. Its
-// standard input is empty; its standard output and error are discarded. An error
-// when the program cannot be started (missing, not executable).
+// standard input is empty; its standard output and error are discarded; on
+// Windows a console program gets no console window. An error when the program
+// cannot be started (missing, not executable).
 base::Result<Process> StartProcess(const std::string& program,
                                    const std::vector<std::string>& args);
 
@@ -55,10 +58,14 @@ void WaitInBackground(Process process);
 
 // Runs `program` with `args` (as StartProcess does) to its end and stores its
 // standard output and standard error, interleaved as written, in `*output`. An
-// error when it could not be started or ended with a failure ("exit status 1");
-// `*output` holds what was collected either way.
+// error when it could not be started or ended with a failure ("exit status 1").
+// When it has not ended and closed its output within `time_limit`, it is ended
+// together with every program it started (its process group on POSIX, its job
+// on Windows), and the error is "timed out after 20s". `*output` holds what was
+// collected in every case.
 base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
-                                std::string* output);
+                                std::string* output,
+                                std::chrono::milliseconds time_limit = kNoTimeLimit);
 
 // What a console program wrote to a pipe, as UTF-8. Output that is valid UTF-8
 // is kept as it is. On Windows anything else is read in the code page console

@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -53,17 +55,46 @@ class ChildFiles {
 };
 
 // Starts the program; every descriptor of ours is close-on-exec, so the child
-// gets only the three set up by `files`.
+// gets only the three set up by `files`. With `own_group` it leads a process
+// group of its own, which everything it starts joins.
 base::Result<pid_t> Spawn(const std::string& program, const std::vector<std::string>& args,
-                          const ChildFiles& files) {
+                          const ChildFiles& files, bool own_group = false) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, program.c_str(), files.get(), nullptr, argv.data(), environ);
+  int err = ::posix_spawn(&pid, program.c_str(), files.get(), &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   if (err != 0) return ErrnoError("start", program, err);
   return pid;
+}
+
+// Reads `fd` to its end into `*output`, or until `limit` has passed; false then.
+bool ReadUntilEnd(int fd, const TimeLimit& limit, std::string* output) {
+  char buffer[4096];
+  for (;;) {
+    if (limit.Bounded()) {
+      pollfd ready{fd, POLLIN, 0};
+      const int left = static_cast<int>(std::min<long long>(limit.Remaining().count(), 1 << 30));
+      const int n = ::poll(&ready, 1, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) return false;
+    }
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return true;
+    }
+    output->append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 base::Error WaitPid(pid_t pid) {
@@ -136,30 +167,27 @@ void WaitInBackground(Process process) {
 }
 
 base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
-                                std::string* output) {
+                                std::string* output, std::chrono::milliseconds time_limit) {
   output->clear();
+  const TimeLimit limit(time_limit);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return ErrnoError("pipe", "", errno);
   base::Result<pid_t> pid = [&] {
     ChildFiles files(fds[1]);
-    return Spawn(program, args, files);
+    return Spawn(program, args, files, /*own_group=*/true);
   }();
   ::close(fds[1]);
   if (!pid.ok()) {
     ::close(fds[0]);
     return pid.error();
   }
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    output->append(buffer, static_cast<std::size_t>(n));
-  }
+  const bool in_time = ReadUntilEnd(fds[0], limit, output);
   ::close(fds[0]);
+  if (!in_time) {
+    ::kill(-pid.value(), SIGKILL);
+    WaitPid(pid.value());
+    return limit.ExceededError();
+  }
   return WaitPid(pid.value());
 }
 

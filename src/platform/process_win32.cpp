@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <chrono>
 #include <cwchar>
 #include <string>
 #include <thread>
@@ -10,6 +11,8 @@
 #include "platform/env.hpp"
 #include "platform/fs.hpp"
 #include "platform/process.hpp"
+#include "platform/time_limit.hpp"
+#include "platform/unique_handle_win32.hpp"
 #include "platform/utf16_win32.hpp"
 
 namespace platform {
@@ -90,16 +93,24 @@ std::string FindWithExtensions(const std::string& path, const std::vector<std::s
 }
 
 // An inheritable handle on the NUL device, for the child's unused standard files.
-HANDLE OpenNul(DWORD access) {
+UniqueHandle OpenNul(DWORD access) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  return ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return UniqueHandle(::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Starts the program with the given standard handles. Only these handles are
-// inherited, so a long-running child never keeps another call's pipe open.
-base::Result<HANDLE> Spawn(const std::string& program, const std::vector<std::string>& args,
-                           HANDLE input, HANDLE output) {
+struct Started {
+  UniqueHandle process;
+  UniqueHandle thread;
+};
+
+// Starts the program with the given standard handles and creation flags. Only
+// these handles are inherited, so a long-running child never keeps another
+// call's pipe open. A console program gets no console window: the service is a
+// desktop program, and PowerShell or a printing program flashing a console
+// window would be noise on the teller's screen.
+base::Result<Started> Spawn(const std::string& program, const std::vector<std::string>& args,
+                            HANDLE input, HANDLE output, DWORD flags = 0) {
   HANDLE inherit[2] = {input, output};
   SIZE_T size = 0;
   ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -125,27 +136,51 @@ base::Result<HANDLE> Spawn(const std::string& program, const std::vector<std::st
   std::wstring application = Widen(program);
   std::wstring line = CommandLine(program, args);
   PROCESS_INFORMATION info{};
-  BOOL ok =
-      ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                       EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo, &info);
+  BOOL ok = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                             EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | flags, nullptr,
+                             nullptr, &startup.StartupInfo, &info);
   DWORD code = ::GetLastError();
   ::DeleteProcThreadAttributeList(attributes);
   if (!ok) return Win32Error("start", program, code);
-  ::CloseHandle(info.hThread);
-  return info.hProcess;
+  return Started{UniqueHandle(info.hProcess), UniqueHandle(info.hThread)};
 }
 
-base::Error WaitHandle(HANDLE process) {
+// The exit status of an ended process as an error ("exit status 3"), none for 0.
+base::Error ExitStatus(HANDLE process) {
   DWORD code = 0;
-  base::Error err;
-  if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 ||
-      !::GetExitCodeProcess(process, &code)) {
-    err = Win32Error("wait", "", ::GetLastError());
-  } else if (code != 0) {
-    err = base::Error::Make("exit status " + std::to_string(code));
+  if (!::GetExitCodeProcess(process, &code)) return Win32Error("wait", "", ::GetLastError());
+  if (code != 0) return base::Error::Make("exit status " + std::to_string(code));
+  return base::Error();
+}
+
+base::Error WaitHandle(UniqueHandle process) {
+  if (::WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0) {
+    return Win32Error("wait", "", ::GetLastError());
   }
-  ::CloseHandle(process);
-  return err;
+  return ExitStatus(process.Get());
+}
+
+// A job holding a started program and everything it starts, so that all of them
+// can be ended at once, and are when this process ends. None when jobs are not
+// available (this process may sit in a job that allows no other).
+UniqueHandle JobFor(HANDLE process) {
+  UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
+  if (!job.Valid()) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits) ||
+      !::AssignProcessToJobObject(job.Get(), process)) {
+    job.Reset();
+  }
+  return job;
+}
+
+// The time left for a Win32 wait: INFINITE without a limit.
+DWORD WaitMilliseconds(const TimeLimit& limit) {
+  if (!limit.Bounded()) return INFINITE;
+  const long long left = limit.Remaining().count();
+  return left >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(left);
 }
 
 // The code page console programs write in: that of this process's console, or
@@ -185,39 +220,30 @@ Process::Process(Process&& other) noexcept : handle_(other.handle_) { other.hand
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
-    if (handle_ != kWaited) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    UniqueHandle closing(reinterpret_cast<HANDLE>(handle_));
     handle_ = other.handle_;
     other.handle_ = kWaited;
   }
   return *this;
 }
 
-Process::~Process() {
-  if (handle_ != kWaited) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
+Process::~Process() { UniqueHandle closing(reinterpret_cast<HANDLE>(handle_)); }
 
 base::Error Process::Wait() {
   if (handle_ == kWaited) return base::Error::Make("wait: process already waited for");
-  HANDLE process = reinterpret_cast<HANDLE>(handle_);
+  UniqueHandle process(reinterpret_cast<HANDLE>(handle_));
   handle_ = kWaited;
-  return WaitHandle(process);
+  return WaitHandle(std::move(process));
 }
 
 base::Result<Process> StartProcess(const std::string& program,
                                    const std::vector<std::string>& args) {
-  HANDLE input = OpenNul(GENERIC_READ);
-  HANDLE output = OpenNul(GENERIC_WRITE);
-  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
-    DWORD code = ::GetLastError();
-    if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
-    if (output != INVALID_HANDLE_VALUE) ::CloseHandle(output);
-    return Win32Error("open", "NUL", code);
-  }
-  base::Result<HANDLE> process = Spawn(program, args, input, output);
-  ::CloseHandle(input);
-  ::CloseHandle(output);
-  if (!process.ok()) return process.error();
-  return Process(reinterpret_cast<intptr_t>(process.value()));
+  UniqueHandle input = OpenNul(GENERIC_READ);
+  UniqueHandle output = OpenNul(GENERIC_WRITE);
+  if (!input.Valid() || !output.Valid()) return Win32Error("open", "NUL", ::GetLastError());
+  base::Result<Started> started = Spawn(program, args, input.Get(), output.Get());
+  if (!started.ok()) return started.error();
+  return Process(reinterpret_cast<intptr_t>(started.value().process.Release()));
 }
 
 void WaitInBackground(Process process) {
@@ -226,38 +252,53 @@ void WaitInBackground(Process process) {
 }
 
 base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
-                                std::string* output) {
+                                std::string* output, std::chrono::milliseconds time_limit) {
   output->clear();
+  const TimeLimit limit(time_limit);
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  if (!::CreatePipe(&read_end, &write_end, &sa, 0)) {
+  UniqueHandle read_end;
+  UniqueHandle write_end;
+  if (!::CreatePipe(read_end.Put(), write_end.Put(), &sa, 0)) {
     return Win32Error("pipe", "", ::GetLastError());
   }
-  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  HANDLE input = OpenNul(GENERIC_READ);
-  if (input == INVALID_HANDLE_VALUE) {
-    DWORD code = ::GetLastError();
-    ::CloseHandle(read_end);
-    ::CloseHandle(write_end);
-    return Win32Error("open", "NUL", code);
+  ::SetHandleInformation(read_end.Get(), HANDLE_FLAG_INHERIT, 0);
+  UniqueHandle input = OpenNul(GENERIC_READ);
+  if (!input.Valid()) return Win32Error("open", "NUL", ::GetLastError());
+  // Suspended until it is in its job, so that nothing it starts escapes the job.
+  base::Result<Started> started =
+      Spawn(program, args, input.Get(), write_end.Get(), CREATE_SUSPENDED);
+  input.Reset();
+  write_end.Reset();
+  if (!started.ok()) return started.error();
+  UniqueHandle process = std::move(started.value().process);
+  UniqueHandle job = JobFor(process.Get());
+  ::ResumeThread(started.value().thread.Get());
+
+  // The pipe is read on a thread of its own, so that this one can keep the time.
+  // It ends with ERROR_BROKEN_PIPE once the child (and any child it passed the
+  // handle to) has closed its end, or has been ended.
+  UniqueHandle drained(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::thread reader([&] {
+    char buffer[4096];
+    DWORD n = 0;
+    while (::ReadFile(read_end.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      output->append(buffer, n);
+    }
+    ::SetEvent(drained.Get());
+  });
+  const bool in_time =
+      ::WaitForSingleObject(drained.Get(), WaitMilliseconds(limit)) == WAIT_OBJECT_0 &&
+      ::WaitForSingleObject(process.Get(), WaitMilliseconds(limit)) == WAIT_OBJECT_0;
+  if (!in_time) {
+    if (job.Valid()) ::TerminateJobObject(job.Get(), 1);
+    ::TerminateProcess(process.Get(), 1);
   }
-  base::Result<HANDLE> process = Spawn(program, args, input, write_end);
-  ::CloseHandle(input);
-  ::CloseHandle(write_end);
-  if (!process.ok()) {
-    ::CloseHandle(read_end);
-    return process.error();
+  reader.join();
+  if (!in_time) {
+    ::WaitForSingleObject(process.Get(), INFINITE);
+    return limit.ExceededError();
   }
-  char buffer[4096];
-  DWORD n = 0;
-  // Ends with ERROR_BROKEN_PIPE once the child (and any child it passed the
-  // handle to) has closed its end.
-  while (::ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-    output->append(buffer, n);
-  }
-  ::CloseHandle(read_end);
-  return WaitHandle(process.value());
+  return ExitStatus(process.Get());
 }
 
 std::string ConsoleOutputAsUtf8(std::string output) {

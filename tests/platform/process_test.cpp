@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,37 @@ TEST(ProcessTest, RunCollectingOutputKeepsTheOutputOfAFailure) {
 
   EXPECT_TRUE(RunCollectingOutput(tmp / "missing", {}, &output));
   EXPECT_EQ(output, "");
+}
+
+// A program that never ends, and the one it started holding the output open
+// (as a hanging PowerShell with a child of its own would), end at the limit.
+TEST(ProcessTest, RunCollectingOutputEndsAProgramAndItsChildrenAtTheTimeLimit) {
+  TempDir tmp;
+  WriteScript(tmp / "prog",
+              "echo partial\nsleep 1000 &\necho $! > '" + (tmp / "child") + "'\nwait\n");
+  std::string output;
+  base::Error err = RunCollectingOutput(tmp / "prog", {}, &output, std::chrono::milliseconds(300));
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "timed out after 300ms");
+  EXPECT_EQ(output, "partial\n");
+
+  const pid_t child = std::stoi(testing_support::ReadWholeFile(tmp / "child"));
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) {
+    gone = ::kill(child, 0) != 0 && errno == ESRCH;
+    if (!gone) ::usleep(10000);
+  }
+  EXPECT_TRUE(gone) << "the child " << child << " still runs";
+}
+
+TEST(ProcessTest, RunCollectingOutputWithinTheTimeLimitIsAnOrdinaryRun) {
+  TempDir tmp;
+  WriteScript(tmp / "prog", "echo A\nexit 2\n");
+  std::string output;
+  base::Error err = RunCollectingOutput(tmp / "prog", {}, &output, std::chrono::seconds(60));
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "exit status 2");
+  EXPECT_EQ(output, "A\n");
 }
 
 TEST(ProcessTest, WaitInBackgroundLetsTheProgramFinish) {

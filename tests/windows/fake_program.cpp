@@ -4,13 +4,15 @@
 // ".fake":
 //
 //   line 1    a file to which each run appends one JSON line (nothing when empty)
-//   line 2    the exit status
+//   line 2    the exit status, optionally followed by a blank and a number of
+//             milliseconds to wait after writing the output (-1: never exit)
 //   the rest  written to standard output byte for byte
 //
-// The JSON line is {"args": [...], "files": {ARG: SIZE, ...}}: the arguments as
-// the program received them, and the size of every argument that names an
-// existing file at the time of the run. Without its ".fake" file the program
-// exits with status 99.
+// The JSON line is {"args": [...], "files": {ARG: SIZE, ...}, "console_window":
+// BOOL}: the arguments as the program received them, the size of every argument
+// that names an existing file at the time of the run, and whether the program
+// has a console window. Without its ".fake" file the program exits with status
+// 99.
 
 #include <fcntl.h>
 #include <io.h>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -61,7 +64,9 @@ std::wstring OwnPath() {
 }
 
 nlohmann::json Record(int argc, wchar_t** argv) {
-  nlohmann::json record = {{"args", nlohmann::json::array()}, {"files", nlohmann::json::object()}};
+  nlohmann::json record = {{"args", nlohmann::json::array()},
+                           {"files", nlohmann::json::object()},
+                           {"console_window", ::GetConsoleWindow() != nullptr}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = Narrow(argv[i]);
     record["args"].push_back(arg);
@@ -90,9 +95,13 @@ void Append(const std::wstring& path, const std::string& line) {
 int wmain(int argc, wchar_t** argv) {
   std::ifstream instructions(std::filesystem::path(OwnPath() + L".fake"), std::ios::binary);
   if (!instructions) return kNoInstructions;
-  std::string record_path, status;
+  std::string record_path, status_line;
   std::getline(instructions, record_path);
-  std::getline(instructions, status);
+  std::getline(instructions, status_line);
+  std::istringstream status_fields(status_line);
+  int status = 0;
+  long long wait_ms = 0;
+  status_fields >> status >> wait_ms;
   const std::string output{std::istreambuf_iterator<char>(instructions),
                            std::istreambuf_iterator<char>()};
 
@@ -100,5 +109,9 @@ int wmain(int argc, wchar_t** argv) {
   ::_setmode(::_fileno(stdout), _O_BINARY);  // no "\n" to "\r\n" translation
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);
-  return std::stoi(status);
+  if (wait_ms < 0) {
+    for (;;) ::Sleep(INFINITE);
+  }
+  ::Sleep(static_cast<DWORD>(wait_ms));
+  return status;
 }

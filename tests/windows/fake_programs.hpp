@@ -33,21 +33,26 @@ inline std::filesystem::path FakeProgram() {
   return std::filesystem::path(self).parent_path() / "quorvel_fake_program.exe";
 }
 
+// Waiting forever instead of exiting, for InstallFake.
+inline constexpr int kNeverExit = -1;
+
 // Puts the fake at `path`: each run appends its arguments to `record`, writes
-// `output` to standard output and exits with `status`.
+// `output` to standard output, waits `wait_ms` milliseconds (kNeverExit: ever)
+// and exits with `status`.
 inline void InstallFake(const std::filesystem::path& path, const std::filesystem::path& record,
-                        int status, const std::string& output = "") {
+                        int status, const std::string& output = "", int wait_ms = 0) {
   std::filesystem::copy_file(FakeProgram(), path,
                              std::filesystem::copy_options::overwrite_existing);
   std::ofstream(std::filesystem::path(path.native() + L".fake"), std::ios::binary)
       << Utf8(record) << "\n"
-      << status << "\n"
+      << status << " " << wait_ms << "\n"
       << output;
 }
 
 struct FakeRun {
   std::vector<std::string> args;
   std::map<std::string, uint64_t> files;  // arguments naming a file then: its size
+  bool console_window = false;            // whether the run had a console window
 };
 
 // The runs recorded in `record`, oldest first.
@@ -57,7 +62,8 @@ inline std::vector<FakeRun> ReadRuns(const std::filesystem::path& record) {
   for (std::string line; std::getline(in, line);) {
     nlohmann::json run = nlohmann::json::parse(line);
     runs.push_back({run["args"].get<std::vector<std::string>>(),
-                    run["files"].get<std::map<std::string, uint64_t>>()});
+                    run["files"].get<std::map<std::string, uint64_t>>(),
+                    run["console_window"].get<bool>()});
   }
   return runs;
 }

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,14 +23,16 @@ using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using windows_testing::FakeRun;
 using windows_testing::InstallFake;
+using windows_testing::kNeverExit;
 using windows_testing::ReadRuns;
 using windows_testing::Utf8Path;
 
 class ProcessWin32Test : public ::testing::Test {
  protected:
-  std::string Fake(const std::string& name, int status = 0, const std::string& output = "") {
+  std::string Fake(const std::string& name, int status = 0, const std::string& output = "",
+                   int wait_ms = 0) {
     const std::string path = bin_ / name;
-    InstallFake(Utf8Path(path), Utf8Path(record_), status, output);
+    InstallFake(Utf8Path(path), Utf8Path(record_), status, output, wait_ms);
     return path;
   }
 
@@ -82,6 +85,31 @@ TEST_F(ProcessWin32Test, OutputIsCollectedOnSuccessAndOnFailure) {
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "exit status 1");
   EXPECT_EQ(output, "access denied\r\n");
+}
+
+TEST_F(ProcessWin32Test, AProgramThatNeverEndsIsEndedAtTheTimeLimit) {
+  std::string output;
+  base::Error err = RunCollectingOutput(Fake("powershell.exe", 0, "partial\r\n", kNeverExit), {},
+                                        &output, std::chrono::milliseconds(500));
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message(), "timed out after 500ms");
+  EXPECT_EQ(output, "partial\r\n");
+
+  EXPECT_FALSE(
+      RunCollectingOutput(Fake("quick.exe", 0, "A"), {}, &output, std::chrono::seconds(60)));
+  EXPECT_EQ(output, "A");
+}
+
+TEST_F(ProcessWin32Test, ConsoleProgramsStartWithoutAConsoleWindow) {
+  std::string output;
+  ASSERT_FALSE(RunCollectingOutput(Fake("powershell.exe"), {}, &output));
+  base::Result<Process> process = StartProcess(Fake("SumatraPDF.exe"), {});
+  ASSERT_TRUE(process.ok());
+  ASSERT_FALSE(process.value().Wait());
+  std::vector<FakeRun> runs = Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FALSE(runs[0].console_window);
+  EXPECT_FALSE(runs[1].console_window);
 }
 
 TEST_F(ProcessWin32Test, AProgramThatIsNotThereCannotBeStarted) {
