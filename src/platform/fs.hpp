@@ -53,6 +53,16 @@ base::Error RemoveFile(const std::string& path);
 // sees the old or the new file, never neither nor a mix.
 base::Error RenameReplace(const std::string& from, const std::string& to);
 
+class OutputFile;
+
+namespace detail {
+
+// Creates the file at `path` for writing, readable and writable by its owner
+// alone. Never opens an existing file: then it fails and sets `*exists`.
+base::Result<OutputFile> CreateNewFile(const std::string& path, bool* exists);
+
+}  // namespace detail
+
 // A file opened for writing by CreateExclusive. Closes itself when destroyed if
 // Close was not called. Move-only.
 class OutputFile {
@@ -73,8 +83,7 @@ class OutputFile {
   base::Error Close();
 
  private:
-  friend base::Result<OutputFile> CreateExclusive(const std::string& dir,
-                                                  const std::string& pattern);
+  friend base::Result<OutputFile> detail::CreateNewFile(const std::string& path, bool* exists);
   OutputFile(std::string path, intptr_t handle) : path_(std::move(path)), handle_(handle) {}
 
   std::string path_;
@@ -85,8 +94,9 @@ class OutputFile {
 // `pattern` with its one "*" replaced by a random decimal number ("zefran-*.pdf"),
 // or the number appended when there is no "*". The file is created exclusively
 // (an existing file is never opened; a name clash draws another number) and
-// readable and writable by its owner only (0600; on Windows the permissions
-// the directory gives new files). The path is JoinPath(dir, name).
+// readable and writable by its owner only (POSIX: mode 0600; Windows: a
+// security descriptor granting the current user alone, nothing inherited from
+// the directory). The path is JoinPath(dir, name).
 base::Result<OutputFile> CreateExclusive(const std::string& dir, const std::string& pattern);
 
 }  // namespace platform

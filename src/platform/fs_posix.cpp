@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,12 +42,6 @@ std::string CleanPath(const std::string& path) {
     out += parts[i];
   }
   return out.empty() ? "." : out;
-}
-
-// A random decimal number for temporary names; each thread has its own generator.
-std::string RandomNumber() {
-  thread_local std::mt19937 generator{std::random_device{}()};
-  return std::to_string(generator());
 }
 
 }  // namespace
@@ -192,20 +185,11 @@ base::Error OutputFile::Close() {
   return base::Error();
 }
 
-base::Result<OutputFile> CreateExclusive(const std::string& dir, const std::string& pattern) {
-  if (pattern.find('/') != std::string::npos) {
-    return base::Error::Make("pattern contains path separator: " + pattern);
-  }
-  std::size_t star = pattern.rfind('*');
-  std::string prefix = star == std::string::npos ? pattern : pattern.substr(0, star);
-  std::string suffix = star == std::string::npos ? "" : pattern.substr(star + 1);
-  constexpr int kAttempts = 10000;
-  for (int attempt = 0;; ++attempt) {
-    std::string path = JoinPath(dir, prefix + RandomNumber() + suffix);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return OutputFile(path, fd);
-    if (errno != EEXIST || attempt + 1 == kAttempts) return ErrnoError("open", path, errno);
-  }
+base::Result<OutputFile> detail::CreateNewFile(const std::string& path, bool* exists) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) return OutputFile(path, fd);
+  *exists = errno == EEXIST;
+  return ErrnoError("open", path, errno);
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 #include <windows.h>
 
-#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/fs.hpp"
+#include "platform/unique_handle_win32.hpp"
 #include "platform/utf16_win32.hpp"
 
 namespace platform {
@@ -31,20 +32,51 @@ std::size_t VolumeLength(const std::string& path) {
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
-// A random decimal number for temporary names. The seed mixes several sources
-// because some C++ runtimes on Windows give a weak random_device.
-std::string RandomNumber() {
-  thread_local std::mt19937 generator = [] {
-    LARGE_INTEGER counter;
-    ::QueryPerformanceCounter(&counter);
-    std::seed_seq seed{std::random_device{}(), static_cast<unsigned>(::GetCurrentProcessId()),
-                       static_cast<unsigned>(::GetCurrentThreadId()),
-                       static_cast<unsigned>(counter.LowPart),
-                       static_cast<unsigned>(counter.HighPart)};
-    return std::mt19937(seed);
-  }();
-  return std::to_string(generator());
-}
+// The security of a new file that its owner alone may use, as mode 0600 gives
+// on POSIX: a protected access list (nothing inherited from the folder) with one
+// entry granting the current user full access, and that user as the owner.
+// Refers to its own members: built in place, never copied.
+class OwnerOnly {
+ public:
+  OwnerOnly() = default;
+  OwnerOnly(const OwnerOnly&) = delete;
+  OwnerOnly& operator=(const OwnerOnly&) = delete;
+
+  base::Error Build() {
+    UniqueHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Put())) {
+      return Win32Error("security", "process token", ::GetLastError());
+    }
+    DWORD size = 0;
+    ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    if (!::GetTokenInformation(token.Get(), TokenUser, user_.data(), size, &size)) {
+      return Win32Error("security", "token user", ::GetLastError());
+    }
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    const DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
+    acl_.resize(acl_size);
+    auto* acl = reinterpret_cast<ACL*>(acl_.data());
+    if (!::InitializeAcl(acl, acl_size, ACL_REVISION) ||
+        !::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+        !::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !::SetSecurityDescriptorOwner(&descriptor_, sid, FALSE) ||
+        !::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+        !::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+      return Win32Error("security", "descriptor", ::GetLastError());
+    }
+    attributes_ = SECURITY_ATTRIBUTES{sizeof attributes_, &descriptor_, FALSE};
+    return base::Error();
+  }
+
+  SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+ private:
+  std::vector<unsigned char> user_;  // TOKEN_USER, holding the user's SID
+  std::vector<unsigned char> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+};
 
 bool IsDirectory(const std::wstring& path) {
   DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -118,23 +150,20 @@ base::Result<bool> Exists(const std::string& path) {
 
 base::Result<std::string> ReadFile(const std::string& path) {
   // Sharing delete access lets a writer rename a new file over this one meanwhile.
-  HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Win32Error("open", path, ::GetLastError());
+  UniqueHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return Win32Error("open", path, ::GetLastError());
   std::string content;
   char buffer[16384];
   for (;;) {
     DWORD n = 0;
-    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-      DWORD code = ::GetLastError();
-      ::CloseHandle(file);
-      return Win32Error("read", path, code);
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr)) {
+      return Win32Error("read", path, ::GetLastError());
     }
     if (n == 0) break;
     content.append(buffer, n);
   }
-  ::CloseHandle(file);
   return content;
 }
 
@@ -185,7 +214,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
-    if (handle_ != kClosed) ::CloseHandle(AsHandle(handle_));
+    UniqueHandle closing(AsHandle(handle_));
     path_ = std::move(other.path_);
     handle_ = other.handle_;
     other.handle_ = kClosed;
@@ -193,9 +222,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   return *this;
 }
 
-OutputFile::~OutputFile() {
-  if (handle_ != kClosed) ::CloseHandle(AsHandle(handle_));
-}
+OutputFile::~OutputFile() { UniqueHandle closing(AsHandle(handle_)); }
 
 base::Error OutputFile::Write(std::string_view data) {
   if (handle_ == kClosed) return base::Error::Make("write " + path_ + ": file already closed");
@@ -224,26 +251,16 @@ base::Error OutputFile::Close() {
   return base::Error();
 }
 
-// The new file gets the permissions its directory passes on to new files; the
-// user's own temporary and profile directories admit only that user.
-base::Result<OutputFile> CreateExclusive(const std::string& dir, const std::string& pattern) {
-  if (pattern.find_first_of("\\/") != std::string::npos) {
-    return base::Error::Make("pattern contains path separator: " + pattern);
-  }
-  std::size_t star = pattern.rfind('*');
-  std::string prefix = star == std::string::npos ? pattern : pattern.substr(0, star);
-  std::string suffix = star == std::string::npos ? "" : pattern.substr(star + 1);
-  constexpr int kAttempts = 10000;
-  for (int attempt = 0;; ++attempt) {
-    std::string path = JoinPath(dir, prefix + RandomNumber() + suffix);
-    HANDLE file =
-        ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return OutputFile(path, reinterpret_cast<intptr_t>(file));
-    DWORD code = ::GetLastError();
-    const bool clash = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-    if (!clash || attempt + 1 == kAttempts) return Win32Error("open", path, code);
-  }
+base::Result<OutputFile> detail::CreateNewFile(const std::string& path, bool* exists) {
+  OwnerOnly security;
+  if (base::Error err = security.Build()) return err;
+  HANDLE file =
+      ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    security.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) return OutputFile(path, reinterpret_cast<intptr_t>(file));
+  const DWORD code = ::GetLastError();
+  *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+  return Win32Error("open", path, code);
 }
 
 }  // namespace platform
