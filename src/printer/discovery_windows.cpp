@@ -1,4 +1,5 @@
 #include "base/log.hpp"
+#include "base/shared_call.hpp"
 #include "base/unicode.hpp"
 #include "platform/process.hpp"
 #include "printer/powershell.hpp"
@@ -6,15 +7,17 @@
 #include "printer/windows_chain.hpp"
 
 namespace printer {
+namespace {
 
-base::Result<std::vector<std::string>> ListPrintersWithAsPDF() {
-  base::Logf("listing printers on {}", "windows");
-  base::Result<std::vector<std::string>> printers = ListInstalledPrinters();
-  if (!printers.ok()) return printers.error();
-  return WithAsPDF(printers.value());
+using PrinterNames = base::Result<std::vector<std::string>>;
+
+// Requests that need the list at the same moment share one PowerShell run.
+base::SharedCall<PrinterNames>& GetPrinterRuns() {
+  static auto* runs = new base::SharedCall<PrinterNames>();  // used until exit
+  return *runs;
 }
 
-base::Result<std::vector<std::string>> ListInstalledPrinters() {
+PrinterNames RunGetPrinter(std::chrono::milliseconds time_limit) {
   base::Log("listing Windows printers via PowerShell Get-Printer");
   base::Result<std::string> powershell = PowerShellPath();
   if (!powershell.ok()) return powershell.error().Wrap("powershell not found");
@@ -22,7 +25,8 @@ base::Result<std::vector<std::string>> ListInstalledPrinters() {
   std::string output;
   base::Error err = platform::RunCollectingOutput(
       powershell.value(),
-      {"-NoProfile", "-Command", "Get-Printer | Select-Object -ExpandProperty Name"}, &output);
+      {"-NoProfile", "-Command", "Get-Printer | Select-Object -ExpandProperty Name"}, &output,
+      time_limit);
   output = platform::ConsoleOutputAsUtf8(std::move(output));
   if (err) {
     return base::Error::Make("powershell Get-Printer failed: " + err.message() + ": " +
@@ -40,6 +44,19 @@ base::Result<std::vector<std::string>> ListInstalledPrinters() {
   }
   base::Logf("found {} Windows printer(s)", names.size());
   return UniqueNonEmpty(names);
+}
+
+}  // namespace
+
+base::Result<std::vector<std::string>> ListPrintersWithAsPDF() {
+  base::Logf("listing printers on {}", "windows");
+  base::Result<std::vector<std::string>> printers = ListInstalledPrinters();
+  if (!printers.ok()) return printers.error();
+  return WithAsPDF(printers.value());
+}
+
+base::Result<std::vector<std::string>> ListInstalledPrinters(std::chrono::milliseconds time_limit) {
+  return GetPrinterRuns().Call([time_limit] { return RunGetPrinter(time_limit); });
 }
 
 }  // namespace printer

@@ -19,9 +19,16 @@ namespace printer {
 // ListPrinters of the Windows build: the Get-Printer names with as_pdf first.
 base::Result<std::vector<std::string>> ListPrintersWithAsPDF();
 
+// How long PowerShell's Get-Printer may take; it can hang (an offline network
+// printer does that).
+inline constexpr std::chrono::seconds kGetPrinterTimeLimit(20);
+
 // The printer names PowerShell's Get-Printer reports, trimmed, in its order,
-// without empty names or repeats.
-base::Result<std::vector<std::string>> ListInstalledPrinters();
+// without empty names or repeats. A PowerShell still running after
+// `time_limit` is ended, and the listing fails as when PowerShell fails. Calls
+// made while a run is under way share its result instead of starting another.
+base::Result<std::vector<std::string>> ListInstalledPrinters(
+    std::chrono::milliseconds time_limit = kGetPrinterTimeLimit);
 
 // PrintPDF of the Windows build: writes `pdf` to a temporary file, has
 // PrintPDFFile print it, and deletes the file at once after a failure or

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,28 @@ TEST_F(DiscoveryTest, AFailingPowerShellGivesItsOutputAndNoList) {
   ASSERT_FALSE(printers.ok());
   EXPECT_EQ(printers.error().message(),
             "powershell Get-Printer failed: exit status 1: Get-Printer : access denied");
+}
+
+TEST_F(DiscoveryTest, AHangingPowerShellIsEndedAndTheListingFails) {
+  AddProgram("powershell", 0, "printf 'HP\\r\\n'; /bin/sleep 1000");
+  base::Result<Names> printers = ListInstalledPrinters(std::chrono::milliseconds(300));
+  ASSERT_FALSE(printers.ok());
+  EXPECT_EQ(printers.error().message(), "powershell Get-Printer failed: timed out after 300ms: HP");
+}
+
+// A PowerShell that takes a while: the requests made meanwhile wait for its list.
+TEST_F(DiscoveryTest, RequestsAtTheSameMomentShareOnePowerShellRun) {
+  AddProgram("powershell", 0, "/bin/sleep 2; printf 'A\\r\\nB\\r\\n'");
+  std::vector<std::future<base::Result<Names>>> requests;
+  for (int i = 0; i < 4; ++i) {
+    requests.push_back(std::async(std::launch::async, [] { return ListPrintersWithAsPDF(); }));
+  }
+  for (auto& request : requests) {
+    base::Result<Names> printers = request.get();
+    ASSERT_TRUE(printers.ok()) << printers.error().message();
+    EXPECT_EQ(printers.value(), (Names{"as_pdf", "A", "B"}));
+  }
+  EXPECT_EQ(Runs().size(), 1u);
 }
 
 TEST_F(DiscoveryTest, NoPowerShellIsAnError) {
