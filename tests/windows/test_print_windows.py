@@ -1,7 +1,9 @@
 """POST /print on Windows: quorvel.exe (under wine) hands the PDF to the print
 programs, here the fake program standing in for SumatraPDF and PowerShell, and
-lists the printers through PowerShell when none is configured."""
+lists the printers through PowerShell when none is configured, within a time
+limit and with one PowerShell for the requests of the same moment."""
 
+import concurrent.futures
 import json
 import os
 import shutil
@@ -26,13 +28,14 @@ class FakePrograms:
         os.makedirs(self.bin, exist_ok=True)
         self.record = os.path.join(root, "runs.jsonl")
 
-    def add(self, name, status=0, output=b""):
-        """Installs the fake as bin/NAME; returns its path."""
+    def add(self, name, status=0, output=b"", wait_ms=0):
+        """Installs the fake as bin/NAME; returns its path. It waits `wait_ms`
+        milliseconds after writing its output (-1: never ends)."""
         path = os.path.join(self.bin, name)
         shutil.copyfile(os.environ["QUORVEL_FAKE_PROGRAM"], path)
         with open(path + ".fake", "wb") as f:
-            f.write(harness.native_path(self.record).encode() + b"\n" + str(status).encode()
-                    + b"\n" + output)
+            f.write(harness.native_path(self.record).encode() + b"\n"
+                    + f"{status} {wait_ms}".encode() + b"\n" + output)
         return path
 
     def runs(self):
@@ -113,6 +116,37 @@ class WindowsPrintTest(unittest.TestCase):
                           "Get-Printer | Select-Object -ExpandProperty Name"])
 
 
+    def test_a_powershell_that_never_ends_fails_the_listing_after_the_time_limit(self):
+        svc = self.service({})
+        self.fakes.add("powershell.exe", output=b"HP LaserJet\r\n", wait_ms=-1)
+        svc.env["WINEPATH"] = harness.native_path(self.fakes.bin)
+        svc.start()
+        svc.wait_listening()
+
+        with concurrent.futures.ThreadPoolExecutor(1) as pool:
+            pending = pool.submit(svc.request, "POST", "/print", CALIBRATE, None, 60)
+            self.fakes.wait_for_runs(1)
+            # The service keeps answering while PowerShell hangs.
+            self.assertEqual(svc.request("GET", "/healthz")[::2], (200, b"ok"))
+            self.assertFalse(pending.done())
+            status, _, body = pending.result(timeout=60)
+        self.assertEqual(status, 500, body)
+        svc.wait_for_log("failed to list printers: powershell Get-Printer failed: "
+                         "timed out after 20s: HP LaserJet")
+
+    def test_requests_at_the_same_moment_start_one_powershell(self):
+        svc = self.service({})
+        self.fakes.add("powershell.exe", output=b"HP LaserJet\r\n", wait_ms=3000)
+        svc.env["WINEPATH"] = harness.native_path(self.fakes.bin)
+        svc.start()
+        svc.wait_listening()
+
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            replies = list(pool.map(lambda _: self.post(svc, expected_status=400), range(4)))
+        for reply in replies:
+            self.assertEqual(reply["printers"], ["as_pdf", "HP LaserJet"])
+        self.assertEqual(len(self.fakes.runs()), 1, self.fakes.runs())
+
     def test_printer_names_in_the_console_code_page_read_as_written(self):
         svc = self.service({})
         # "ñ" and "º" have the same bytes in the OEM code pages 437 and 850.
@@ -124,8 +158,7 @@ class WindowsPrintTest(unittest.TestCase):
         reply = self.post(svc, expected_status=400)
         self.assertEqual(reply["printers"], ["as_pdf", "Caja Ñuñoa 2º"])
 
-    def test_the_promissory_note_is_saved_without_its_logo(self):
-        # The Windows build has no SVG rasteriser: the note keeps its QR code only.
+    def test_the_promissory_note_is_saved_with_its_logo_and_qr_code(self):
         svc = self.service({"ZEFRAN_PRINTER_NAME": "as_pdf"})
         svc.start()
         svc.wait_listening()
@@ -141,7 +174,11 @@ class WindowsPrintTest(unittest.TestCase):
             self.skipTest("pdfimages (poppler-utils) is not installed")
         listing = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True,
                                  timeout=30, check=True).stdout.splitlines()[2:]
-        self.assertEqual(len(listing), 1, listing)  # the QR code
+        kinds = sorted((row.split()[2], row.split()[3], row.split()[4]) for row in listing)
+        # The logo (200 x 60, its alpha as a soft mask) and the QR code.
+        self.assertIn(("image", "200", "60"), kinds, listing)
+        self.assertIn(("smask", "200", "60"), kinds, listing)
+        self.assertEqual([k[0] for k in kinds].count("image"), 2, listing)
 
 
 if __name__ == "__main__":

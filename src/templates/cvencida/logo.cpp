@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "templates/cvencida/svg_png.hpp"
+#include "templates/cvencida/logo_png.hpp"
 
 namespace cvencida {
 
@@ -10,24 +10,14 @@ namespace cvencida {
 extern const unsigned char kLogoSvg[];
 extern const std::size_t kLogoSvgSize;
 
-namespace {
-
-constexpr int kLogoWidthPx = 200;
-constexpr int kLogoHeightPx = 60;
-
-}  // namespace
-
 std::string_view LogoSVG() {
   return std::string_view(reinterpret_cast<const char*>(kLogoSvg), kLogoSvgSize);
 }
 
 const std::string& LogoPNG() {
-  // The logo never changes, so it is rasterised once; a function-local static is
+  // The logo never changes, so it is made once; a function-local static is
   // initialised exactly once even when several requests arrive together.
-  static const std::string png = [] {
-    base::Result<std::string> rendered = RenderSVGToPNG(LogoSVG(), kLogoWidthPx, kLogoHeightPx);
-    return rendered.ok() ? rendered.value() : std::string();
-  }();
+  static const std::string png = MakeLogoPNG();
   return png;
 }
 
