@@ -44,6 +44,13 @@ int main(int argc, char** argv) {
   // 2. Mode: service (headless) or desktop.
   const bool service_mode = service::IsRunningAsService();
 
+  // The working folder, before any relative path is used.
+  if (!options.workdir.empty()) {
+    if (base::Error err = service::EnterWorkingFolder(options.workdir)) {
+      service::ShowStartupError("failed to enter working directory", err);
+    }
+  }
+
   // 3. Log file; the log stays on standard error when it cannot be opened.
   if (base::Error err = service::SetupLogging(options.log_file, !service_mode)) {
     service::ShowStartupError("failed to setup logging", err);
@@ -58,11 +65,10 @@ int main(int argc, char** argv) {
   base::Logf("printer config path: {}", config_path);
 
   // 6-8. Configuration file and printer decision (maybe the selection dialog).
-  service::PreparePrinterConfig(config_path, service_mode);
+  service::PreparePrinterConfig(config_path, service_mode, options.initial_printer);
 
   // 9-10. Routes behind the CORS layer.
-  std::vector<std::string> origins =
-      service::CorsOriginList(platform::GetEnv("CORS_ALLOW_ORIGINS"));
+  std::vector<std::string> origins = service::CorsOriginList(service::OriginListText(options));
   std::shared_ptr<service::Handler> handler = service::MakeServiceHandler(config_path, origins);
 
   // 11. The server; nothing listens yet. It may hold as many connections as the

@@ -35,6 +35,13 @@ base::Result<std::string> WorkingDirectory() {
   return buffer;
 }
 
+base::Error SetWorkingDirectory(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) return ErrnoError("chdir", dir, errno);
+  return base::Error();
+}
+
+std::string ExpandEnvironmentReferences(const std::string& text) { return text; }
+
 std::string TempDirectory() {
   std::string dir = GetEnv("TMPDIR");
   if (dir.empty()) return "/tmp";

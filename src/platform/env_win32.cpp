@@ -63,6 +63,29 @@ base::Result<std::string> WorkingDirectory() {
   return Narrow(dir);
 }
 
+base::Error SetWorkingDirectory(const std::string& dir) {
+  if (!::SetCurrentDirectoryW(Widen(dir).c_str())) {
+    return Win32Error("chdir", dir, ::GetLastError());
+  }
+  return base::Error();
+}
+
+std::string ExpandEnvironmentReferences(const std::string& text) {
+  const std::wstring wide = Widen(text);
+  std::wstring expanded(wide.size() + 1, L'\0');
+  for (;;) {
+    // The size counts the terminating null character.
+    const DWORD n = ::ExpandEnvironmentStringsW(wide.c_str(), expanded.data(),
+                                                static_cast<DWORD>(expanded.size()));
+    if (n == 0) return text;
+    if (n <= expanded.size()) {
+      expanded.resize(n - 1);
+      return Narrow(expanded);
+    }
+    expanded.resize(n);
+  }
+}
+
 std::string TempDirectory() {
   std::wstring dir;
   if (!GetGrowing([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); }, &dir)) {

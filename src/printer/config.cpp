@@ -64,7 +64,7 @@ base::Error SavePrinterName(const std::string& path, const std::string& name) {
   return base::Error();
 }
 
-base::Error EnsurePrinterConfigFile(const std::string& path) {
+base::Error EnsurePrinterConfigFile(const std::string& path, const std::string& printer_name) {
   const std::string dir = platform::DirName(path);
   if (!dir.empty() && dir != ".") {
     if (base::Error err = platform::MakeDirs(dir, 0755)) return err;
@@ -72,7 +72,7 @@ base::Error EnsurePrinterConfigFile(const std::string& path) {
   base::Result<bool> exists = platform::Exists(path);
   if (!exists.ok()) return exists.error();
   if (exists.value()) return base::Error();
-  return SavePrinterName(path, "");
+  return SavePrinterName(path, printer_name);
 }
 
 }  // namespace printer

@@ -49,7 +49,7 @@ base::Result<PrinterConfig> LoadConfig(const std::string& path);
 base::Error SavePrinterName(const std::string& path, const std::string& name);
 
 // Makes sure the directory of `path` and the file exist (a missing file is created
-// with an empty printer name); never changes an existing file.
-base::Error EnsurePrinterConfigFile(const std::string& path);
+// holding `printer_name`, by default none); never changes an existing file.
+base::Error EnsurePrinterConfigFile(const std::string& path, const std::string& printer_name = "");
 
 }  // namespace printer

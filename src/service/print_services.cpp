@@ -12,7 +12,8 @@ namespace service {
 
 PrintServices PrintServices::System() {
   return PrintServices{
-      .ensure_config_file = printer::EnsurePrinterConfigFile,
+      .ensure_config_file =
+          [](const std::string& path) { return printer::EnsurePrinterConfigFile(path); },
       .load_config = printer::LoadConfig,
       .printer_override = [] { return platform::GetEnv("ZEFRAN_PRINTER_NAME"); },
       .list_printers = printer::ListPrinters,

@@ -22,6 +22,14 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options,
       flags.String("printer-config", options->printer_config, "path to printer config JSON");
   const std::string* log_file =
       flags.String("log-file", options->log_file, "path to log file (deletes old log on startup)");
+  const std::string* workdir = flags.String(
+      "workdir", options->workdir, "working directory for relative paths (created when missing)");
+  const std::string* allowed_origins =
+      flags.String("allowed-origins", options->allowed_origins,
+                   "comma-separated browser origins to allow (empty: CORS_ALLOW_ORIGINS)");
+  const std::string* initial_printer =
+      flags.String("initial-printer", options->initial_printer,
+                   "printer for a printer config created at startup");
   switch (flags.Parse(args, err)) {
     case FlagSet::Outcome::kHelp:
       return 0;
@@ -33,7 +41,21 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options,
   options->addr = *addr;
   options->printer_config = *printer_config;
   options->log_file = *log_file;
+  options->workdir = *workdir;
+  options->allowed_origins = *allowed_origins;
+  options->initial_printer = *initial_printer;
   return -1;
+}
+
+base::Error EnterWorkingFolder(const std::string& dir) {
+  const std::string expanded = platform::ExpandEnvironmentReferences(dir);
+  if (base::Error err = platform::MakeDirs(expanded, 0700)) return err;
+  return platform::SetWorkingDirectory(expanded);
+}
+
+std::string OriginListText(const CommandLine& options) {
+  if (!base::TrimSpace(options.allowed_origins).empty()) return options.allowed_origins;
+  return platform::GetEnv("CORS_ALLOW_ORIGINS");
 }
 
 std::string ResolveConfigPath(const std::string& value) {
@@ -42,8 +64,9 @@ std::string ResolveConfigPath(const std::string& value) {
   return absolute.ok() ? absolute.value() : value;
 }
 
-void PreparePrinterConfig(const std::string& config_path, bool service_mode) {
-  if (base::Error err = printer::EnsurePrinterConfigFile(config_path)) {
+void PreparePrinterConfig(const std::string& config_path, bool service_mode,
+                          const std::string& initial_printer) {
+  if (base::Error err = printer::EnsurePrinterConfigFile(config_path, initial_printer)) {
     ShowStartupError("failed to ensure printer config file", err);
   } else {
     base::Logf("printer config file ready: {}", config_path);

@@ -20,6 +20,12 @@ struct CommandLine {
   std::string addr = ":18080";
   std::string printer_config = "printer_config.json";
   std::string log_file = "zefran.log";
+  // Where every relative path resolves; empty: where the process was started.
+  std::string workdir;
+  // The browser origins to allow; empty: CORS_ALLOW_ORIGINS decides.
+  std::string allowed_origins;
+  // The printer of a configuration file created at start; empty: none.
+  std::string initial_printer;
 };
 
 // Parses the arguments after the program name into `*options`. Returns the exit
@@ -27,14 +33,26 @@ struct CommandLine {
 // malformed command line (the usage has then been written to `err`); -1 otherwise.
 int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options, std::ostream& err);
 
+// Makes `dir` the working directory, creating it and any missing parents first
+// (owner-only permission bits on POSIX). On Windows "%NAME%" references in it are
+// expanded first, so that one command line serves every user
+// ("%LOCALAPPDATA%\\Quorvel").
+base::Error EnterWorkingFolder(const std::string& dir);
+
+// The origin list for the CORS layer: the -allowed-origins value when it is not
+// blank, else the CORS_ALLOW_ORIGINS variable.
+std::string OriginListText(const CommandLine& options);
+
 // The printer configuration path for the rest of the process life: `value` when
 // absolute, else made absolute against the working directory (unchanged when the
 // working directory cannot be determined).
 std::string ResolveConfigPath(const std::string& value);
 
-// Makes sure the configuration file exists, loads it and decides on the printer;
-// every problem is reported with ShowStartupError and start-up goes on.
-void PreparePrinterConfig(const std::string& config_path, bool service_mode);
+// Makes sure the configuration file exists (a missing one is created holding
+// `initial_printer`), loads it and decides on the printer; every problem is
+// reported with ShowStartupError and start-up goes on.
+void PreparePrinterConfig(const std::string& config_path, bool service_mode,
+                          const std::string& initial_printer = "");
 
 // The printer decision on the start-up copy of the configuration: the
 // ZEFRAN_PRINTER_NAME override, then either a printer is set, or service mode

@@ -11,10 +11,16 @@ USAGE_LINES = [
     "Usage of quorvel:",
     "  -addr string",
     '    \tlisten address (default ":18080")',
+    "  -allowed-origins string",
+    "    \tcomma-separated browser origins to allow (empty: CORS_ALLOW_ORIGINS)",
+    "  -initial-printer string",
+    "    \tprinter for a printer config created at startup",
     "  -log-file string",
     '    \tpath to log file (deletes old log on startup) (default "zefran.log")',
     "  -printer-config string",
     '    \tpath to printer config JSON (default "printer_config.json")',
+    "  -workdir string",
+    "    \tworking directory for relative paths (created when missing)",
 ]
 
 

@@ -77,6 +77,17 @@ TEST(ConfigTest, EnsureNeverTouchesAnExistingPath) {
   EXPECT_FALSE(config.error().IsNotFound());
 }
 
+TEST(ConfigTest, EnsureCreatesAMissingFileWithTheInitialPrinterAndKeepsAnExistingOne) {
+  TempDir tmp;
+  const std::string path = tmp / "printer_config.json";
+  ASSERT_FALSE(EnsurePrinterConfigFile(path, "Caja Central"));
+  EXPECT_EQ(LoadConfig(path).value().printer_name, "Caja Central");
+
+  ASSERT_FALSE(SavePrinterName(path, "as_pdf"));
+  ASSERT_FALSE(EnsurePrinterConfigFile(path, "Caja Central"));
+  EXPECT_EQ(LoadConfig(path).value().printer_name, "as_pdf");
+}
+
 TEST(ConfigTest, EnsureWithABareFileNameUsesTheWorkingDirectory) {
   TempDir tmp;
   ScopedChdir cd(tmp.path());

@@ -1,12 +1,18 @@
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/log.hpp"
 #include "platform/env.hpp"
+#include "platform/fs.hpp"
 #include "service/startup.hpp"
 
 namespace service {
@@ -103,23 +109,74 @@ TEST(ResolveConfigPathTest, RelativePathsJoinTheWorkingDirectory) {
 TEST(ParseCommandLineTest, FillsTheOptions) {
   CommandLine options;
   std::ostringstream err;
-  EXPECT_EQ(ParseCommandLine({"--addr=127.0.0.1:9", "-log-file", "", "-printer-config", "p.json"},
-                             &options, err),
+  EXPECT_EQ(ParseCommandLine(
+                {"--addr=127.0.0.1:9", "-log-file", "", "-printer-config", "p.json", "-workdir",
+                 "w", "-allowed-origins", "https://a.example", "-initial-printer", "Caja 1"},
+                &options, err),
             -1);
   EXPECT_EQ(options.addr, "127.0.0.1:9");
   EXPECT_EQ(options.log_file, "");
   EXPECT_EQ(options.printer_config, "p.json");
+  EXPECT_EQ(options.workdir, "w");
+  EXPECT_EQ(options.allowed_origins, "https://a.example");
+  EXPECT_EQ(options.initial_printer, "Caja 1");
   EXPECT_EQ(err.str(), "");
 }
+
+TEST(OriginListTextTest, TheOptionTakesThePlaceOfTheVariableUnlessItIsBlank) {
+  ScopedEnv env("CORS_ALLOW_ORIGINS", "https://env.example");
+  const struct {
+    std::string option;
+    std::string origins;
+  } cases[] = {
+      {"https://app.example,https://b.example", "https://app.example,https://b.example"},
+      {"", "https://env.example"},
+      {" \t", "https://env.example"},
+  };
+  for (const auto& c : cases) {
+    CommandLine options;
+    options.allowed_origins = c.option;
+    EXPECT_EQ(OriginListText(options), c.origins) << c.option;
+  }
+}
+
+TEST(EnterWorkingFolderTest, CreatesTheFolderAndMovesIntoIt) {
+  const std::string before = platform::WorkingDirectory().value();
+  const std::string root = platform::JoinPath(
+      platform::TempDirectory(), "quorvel-workdir-" + std::to_string(platform::ProcessId()));
+  const std::string folder = platform::JoinPath(platform::JoinPath(root, "Mu\u00f1oz"), "Quorvel");
+  ASSERT_FALSE(EnterWorkingFolder(folder));
+  const std::string now = platform::WorkingDirectory().value();
+  ASSERT_FALSE(platform::SetWorkingDirectory(before));
+  EXPECT_EQ(now, platform::AbsolutePath(folder).value());
+  std::filesystem::remove_all(std::filesystem::path(std::u8string(root.begin(), root.end())));
+}
+
+#ifdef _WIN32
+TEST(EnterWorkingFolderTest, ExpandsEnvironmentReferencesOnWindows) {
+  const std::string before = platform::WorkingDirectory().value();
+  ScopedEnv base("QUORVEL_TEST_BASE", platform::TempDirectory().c_str());
+  const std::string name = "quorvel-expanded-" + std::to_string(platform::ProcessId());
+  ASSERT_FALSE(EnterWorkingFolder("%QUORVEL_TEST_BASE%\\" + name));
+  const std::string now = platform::WorkingDirectory().value();
+  ASSERT_FALSE(platform::SetWorkingDirectory(before));
+  EXPECT_EQ(now, platform::JoinPath(platform::TempDirectory(), name));
+  ::RemoveDirectoryW(std::filesystem::path(std::u8string(now.begin(), now.end())).c_str());
+}
+#endif
 
 TEST(ParseCommandLineTest, HelpAndErrorsGiveTheExitStatus) {
   const std::string usage =
       "Usage of quorvel:\n"
       "  -addr string\n    \tlisten address (default \":18080\")\n"
+      "  -allowed-origins string\n    \tcomma-separated browser origins to allow (empty: "
+      "CORS_ALLOW_ORIGINS)\n"
+      "  -initial-printer string\n    \tprinter for a printer config created at startup\n"
       "  -log-file string\n    \tpath to log file (deletes old log on startup) (default "
       "\"zefran.log\")\n"
       "  -printer-config string\n    \tpath to printer config JSON (default "
-      "\"printer_config.json\")\n";
+      "\"printer_config.json\")\n"
+      "  -workdir string\n    \tworking directory for relative paths (created when missing)\n";
   const struct {
     std::vector<std::string> args;
     int status;
