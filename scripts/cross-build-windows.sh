@@ -39,17 +39,20 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DQUORVEL_WERROR=ON -DQUORVEL_BUILD_BENCH=OFF
 
 # Test discovery already runs the test programs under wine, so the wine prefix
-# is made first, and one wine server serves every program until the end. Wine's
+# is made first, and one wine server serves every program of a stage. Wine's
 # own background programs start with the first program of a server and keep
 # its output open: they are started here, writing nowhere, so that no test's
 # output stays open after it ends.
 export WINEPREFIX="$build/wine" WINEDEBUG=-all
+start_wine_server() {
+  wineserver -p
+  tests/windows/wine-run.sh --prefix "$WINEPREFIX" cmd /c exit >/dev/null 2>&1
+}
 step "wine prefix"
 tests/windows/wine-run.sh --prefix "$WINEPREFIX" cmd /c exit >/dev/null 2>&1
 wineserver -w  # the server the prefix was made with goes away by itself
-wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-tests/windows/wine-run.sh --prefix "$WINEPREFIX" cmd /c exit >/dev/null 2>&1
+start_wine_server
 
 step "build"
 cmake --build "$build"
@@ -71,6 +74,12 @@ step "tests"
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" -LE desktop "$@" ||
   failed=1
 step "desktop tests"
+# quorvel.exe is a GUI program: run without a display, as the tests above run
+# it, it leaves the server's desktop without a display driver for good. The
+# desktop tests get a server of their own.
+wineserver -k
+wineserver -w
+start_wine_server
 ctest --test-dir "$build" --output-on-failure --timeout 600 -L desktop "$@" || failed=1
 step "done"
 exit "$failed"

@@ -36,5 +36,6 @@ for file in "$@"; do
   rm -f "$signed"
   osslsigncode sign "${credentials[@]}" -h sha256 -n "Quorvel" -in "$file" -out "$signed" \
     >/dev/null
+  chmod --reference="$file" "$signed"
   mv -f "$signed" "$file"
 done

@@ -5,7 +5,9 @@
 namespace service {
 namespace {
 
-constexpr const char* kBuildVersion = "2.0.20";
+// The project's version (CMakeLists.txt), the one the Windows version resource
+// and installer carry too.
+constexpr const char* kBuildVersion = QUORVEL_VERSION;
 
 }  // namespace
 

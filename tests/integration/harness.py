@@ -2,7 +2,9 @@
 
 The binary comes from the environment variable QUORVEL_BIN (CTest sets it) or from
 the first command-line argument. QUORVEL_EMULATOR, when set, is a command line put
-in front of it: the Windows build runs quorvel.exe under wine that way. Each
+in front of it: the Windows build runs quorvel.exe under wine that way, and
+QUORVEL_LAUNCHER, when set, comes between the two (a console for quorvel.exe,
+a GUI program, to hear Ctrl+C in). Each
 Service gets its own temporary directory:
 
     ROOT/work/     the working directory of the process
@@ -61,6 +63,12 @@ def emulator():
     """The command that runs the binary (QUORVEL_EMULATOR split like a shell
     command line), or an empty list when it runs by itself."""
     return shlex.split(os.environ.get("QUORVEL_EMULATOR", ""))
+
+
+def launcher():
+    """The command that starts the binary under the emulator (QUORVEL_LAUNCHER split
+    like a shell command line), or an empty list."""
+    return shlex.split(os.environ.get("QUORVEL_LAUNCHER", ""))
 
 
 def emulated():
@@ -156,8 +164,8 @@ class Service:
 
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(
-                [*emulator(), self.binary, *self.args], cwd=self.work_dir, env=self.env,
-                stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                [*emulator(), *launcher(), self.binary, *self.args], cwd=self.work_dir,
+                env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                 preexec_fn=limit_files if file_limit is not None else None)
         return self
 

@@ -55,7 +55,7 @@ class ConsoleTest(unittest.TestCase):
         self.addCleanup(terminal.close)
         # No log file: service mode then logs to standard error, here the console.
         process = subprocess.Popen(
-            [*harness.emulator(), "--console", svc.binary, "-addr", svc.addr,
+            [*harness.emulator(), *harness.launcher(), "--console", svc.binary, "-addr", svc.addr,
              "-printer-config", harness.native_path(svc.config_path), "-log-file", ""],
             cwd=svc.work_dir, env=svc.env, stdin=terminal.slave, stdout=terminal.slave,
             stderr=terminal.slave)
@@ -64,6 +64,10 @@ class ConsoleTest(unittest.TestCase):
 
         terminal.wait_for(r"websocket zefran listening on http://127\.0\.0\.1" + svc.addr, process)
         self.assertIn("startup marker: quorvel launch begin", terminal.text())
+        # The line comes just before the server listens.
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while not svc.is_listening() and time.monotonic() < deadline and process.poll() is None:
+            time.sleep(0.05)
         status, _, body = svc.request("GET", "/healthz")
         self.assertEqual((status, body), (200, b"ok"))
 
