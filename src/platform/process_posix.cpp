@@ -185,7 +185,8 @@ base::Error RunCollectingOutput(const std::string& program, const std::vector<st
   ::close(fds[0]);
   if (!in_time) {
     ::kill(-pid.value(), SIGKILL);
-    WaitPid(pid.value());
+    // Reaped so that no zombie is left; the time limit is the answer.
+    WaitPid(pid.value()).IgnoreError();
     return limit.ExceededError();
   }
   return WaitPid(pid.value());
