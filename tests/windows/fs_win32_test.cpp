@@ -21,7 +21,7 @@ namespace {
 
 using testing_support::TempDir;
 
-struct LocalFree_ {
+struct FreeLocalMemory {
   void operator()(void* memory) const { ::LocalFree(memory); }
 };
 
@@ -56,7 +56,7 @@ void ExpectOwnerOnly(const std::string& path) {
                                     nullptr, &dacl, nullptr, &descriptor),
             static_cast<DWORD>(ERROR_SUCCESS))
       << path;
-  std::unique_ptr<void, LocalFree_> release(descriptor);
+  std::unique_ptr<void, FreeLocalMemory> release(descriptor);
   std::vector<unsigned char> user = CurrentUser();
   PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
   EXPECT_TRUE(::EqualSid(owner, sid));
