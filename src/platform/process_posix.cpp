@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/env.hpp"
@@ -159,11 +158,6 @@ base::Result<Process> StartProcess(const std::string& program,
   base::Result<pid_t> pid = Spawn(program, args, files);
   if (!pid.ok()) return pid.error();
   return Process(pid.value());
-}
-
-void WaitInBackground(Process process) {
-  // Nobody asks how the child ended: it is only reaped.
-  std::thread([process = std::move(process)]() mutable { process.Wait().IgnoreError(); }).detach();
 }
 
 base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,

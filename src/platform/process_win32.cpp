@@ -246,11 +246,6 @@ base::Result<Process> StartProcess(const std::string& program,
   return Process(reinterpret_cast<intptr_t>(started.value().process.Release()));
 }
 
-void WaitInBackground(Process process) {
-  // Nobody asks how the child ended: it is only reaped.
-  std::thread([process = std::move(process)]() mutable { process.Wait().IgnoreError(); }).detach();
-}
-
 base::Error RunCollectingOutput(const std::string& program, const std::vector<std::string>& args,
                                 std::string* output, std::chrono::milliseconds time_limit) {
   output->clear();

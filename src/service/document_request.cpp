@@ -9,13 +9,12 @@
 namespace service {
 
 DocumentRequest::DocumentRequest(JobExchange& exchange, std::string_view kind,
-                                 const std::string& config_path, const AllowedOrigins& origins,
-                                 const PrintServices& services)
+                                 const DocumentRoute& route)
     : exchange_(exchange),
       kind_(kind),
-      config_path_(config_path),
-      origins_(origins),
-      services_(services) {}
+      config_path_(route.config_path),
+      origins_(*route.origins),
+      services_(route.services) {}
 
 bool DocumentRequest::Admit() {
   const Request& request = exchange_.request();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,13 @@
 #include "service/print_services.hpp"
 
 namespace service {
+
+// What a document route needs for every request it serves.
+struct DocumentRoute {
+  std::string config_path;
+  std::shared_ptr<const AllowedOrigins> origins;
+  PrintServices services;
+};
 
 // The steps a request to render a document takes on the way to its PDF, shared
 // by /print and /preview so that both answer and log alike. Each step that fails
@@ -25,8 +33,7 @@ class DocumentRequest {
 
   // `kind` names the request in its log lines ("print", "preview"). Everything
   // given must outlive the object.
-  DocumentRequest(JobExchange& exchange, std::string_view kind, const std::string& config_path,
-                  const AllowedOrigins& origins, const PrintServices& services);
+  DocumentRequest(JobExchange& exchange, std::string_view kind, const DocumentRoute& route);
 
   // Logs the request's arrival; refuses with 405 (empty body) any method but
   // POST, and with 403 "origin not allowed" a request from an origin the service

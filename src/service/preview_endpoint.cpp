@@ -14,11 +14,7 @@ namespace {
 // configuration, then, once the body has come, the rest.
 class PreviewEndpoint : public JobHandler {
  public:
-  PreviewEndpoint(std::string config_path, std::shared_ptr<const AllowedOrigins> origins,
-                  PrintServices services)
-      : config_path_(std::move(config_path)),
-        origins_(std::move(origins)),
-        services_(std::move(services)) {}
+  explicit PreviewEndpoint(DocumentRoute route) : route_(std::move(route)) {}
 
  protected:
   void Run(JobExchange& job) const override {
@@ -30,7 +26,7 @@ class PreviewEndpoint : public JobHandler {
   // failure, never as the empty success of an unanswered exchange.
   template <typename Step>
   void Guarded(JobExchange& job, Step&& step) const {
-    DocumentRequest request(job, "preview", config_path_, *origins_, services_);
+    DocumentRequest request(job, "preview", route_);
     try {
       step(request);
     } catch (const std::exception& error) {
@@ -68,9 +64,7 @@ class PreviewEndpoint : public JobHandler {
     job.Send();
   }
 
-  const std::string config_path_;
-  const std::shared_ptr<const AllowedOrigins> origins_;
-  const PrintServices services_;
+  const DocumentRoute route_;
 };
 
 }  // namespace
@@ -78,8 +72,8 @@ class PreviewEndpoint : public JobHandler {
 std::shared_ptr<Handler> NewPreviewHandler(std::string config_path,
                                            std::shared_ptr<const AllowedOrigins> origins,
                                            PrintServices services) {
-  return std::make_shared<PreviewEndpoint>(std::move(config_path), std::move(origins),
-                                           std::move(services));
+  return std::make_shared<PreviewEndpoint>(
+      DocumentRoute{std::move(config_path), std::move(origins), std::move(services)});
 }
 
 }  // namespace service

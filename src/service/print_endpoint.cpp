@@ -31,11 +31,7 @@ void Guarded(JobExchange& job, Step&& step) {
 // first and logs after, then ends the job.
 class PrintEndpoint : public JobHandler {
  public:
-  PrintEndpoint(std::string config_path, std::shared_ptr<const AllowedOrigins> origins,
-                PrintServices services)
-      : config_path_(std::move(config_path)),
-        origins_(std::move(origins)),
-        services_(std::move(services)) {}
+  explicit PrintEndpoint(DocumentRoute route) : route_(std::move(route)) {}
 
  protected:
   void Run(JobExchange& job) const override {
@@ -43,9 +39,7 @@ class PrintEndpoint : public JobHandler {
   }
 
  private:
-  DocumentRequest Steps(JobExchange& job) const {
-    return DocumentRequest(job, "print", config_path_, *origins_, services_);
-  }
+  DocumentRequest Steps(JobExchange& job) const { return DocumentRequest(job, "print", route_); }
 
   void Start(JobExchange& job) const {
     DocumentRequest request = Steps(job);
@@ -80,7 +74,7 @@ class PrintEndpoint : public JobHandler {
   }
 
   void OfferPrinters(JobExchange& exchange) const {
-    base::Result<std::vector<std::string>> printers = services_.list_printers();
+    base::Result<std::vector<std::string>> printers = route_.services.list_printers();
     if (!printers.ok()) {
       Fail(exchange, 500, "failed to list printers");
       base::Logf("failed to list printers: {}", printers.error().message());
@@ -95,7 +89,7 @@ class PrintEndpoint : public JobHandler {
 
   void SaveAsPdf(JobExchange& exchange, const std::string& pdf) const {
     base::Log("as_pdf mode: saving PDF to disk");
-    base::Result<std::string> path = services_.save_pdf(pdf);
+    base::Result<std::string> path = route_.services.save_pdf(pdf);
     if (!path.ok()) {
       Fail(exchange, 500, "failed to save pdf");
       base::Logf("failed to save pdf: {}", path.error().message());
@@ -112,8 +106,8 @@ class PrintEndpoint : public JobHandler {
   void Print(JobExchange& exchange, const std::string& pdf,
              const printer::PrinterConfig& config) const {
     base::Logf("sending PDF to printer: {}", base::CutForLog(config.printer_name));
-    services_.notify_printing(config.printer_name);
-    if (base::Error error = services_.print_pdf(pdf, config)) {
+    route_.services.notify_printing(config.printer_name);
+    if (base::Error error = route_.services.print_pdf(pdf, config)) {
       Fail(exchange, 500, "print job failed");
       base::Logf("print job failed: {}", error.message());
       return;
@@ -130,9 +124,7 @@ class PrintEndpoint : public JobHandler {
     exchange.Send();
   }
 
-  const std::string config_path_;
-  const std::shared_ptr<const AllowedOrigins> origins_;
-  const PrintServices services_;
+  const DocumentRoute route_;
 };
 
 }  // namespace
@@ -140,8 +132,8 @@ class PrintEndpoint : public JobHandler {
 std::shared_ptr<Handler> NewPrintHandler(std::string config_path,
                                          std::shared_ptr<const AllowedOrigins> origins,
                                          PrintServices services) {
-  return std::make_shared<PrintEndpoint>(std::move(config_path), std::move(origins),
-                                         std::move(services));
+  return std::make_shared<PrintEndpoint>(
+      DocumentRoute{std::move(config_path), std::move(origins), std::move(services)});
 }
 
 }  // namespace service
