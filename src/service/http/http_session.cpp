@@ -49,17 +49,19 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::Start() {
-  id_ = core_.connections().Add(weak_from_this());
+  // The socket is set up before the connection enters the table: from then on
+  // Close may shut it from its own thread at any moment.
   beast::error_code ec;
+  tcp::endpoint peer = stream_.socket().remote_endpoint(ec);
+  if (!ec) remote_address_ = EndpointText(peer);
+  // Reads between requests take what has arrived without waiting.
+  stream_.socket().non_blocking(true, ec);
+  id_ = core_.connections().Add(weak_from_this());
   if (!id_) {
     // The server is closed: nothing else knows of this socket yet.
     stream_.socket().close(ec);
     return;
   }
-  tcp::endpoint peer = stream_.socket().remote_endpoint(ec);
-  if (!ec) remote_address_ = EndpointText(peer);
-  // Reads between requests take what has arrived without waiting.
-  stream_.socket().non_blocking(true, ec);
   net::post(executor(), [self = shared_from_this()] {
     // Close shut the connection before it started.
     if (self->Gone()) return;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +64,10 @@ TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
       client.connect(endpoint, ignored);
       if (i == 4) serving.server().Close();
     }
-    ASSERT_TRUE(serving.Served());
+    std::optional<base::Error> served = serving.Served();
+    ASSERT_TRUE(served) << "round " << round;
+    // A server that never listened leaves the clients to whatever holds the port.
+    ASSERT_FALSE(*served) << "round " << round << ": " << served->message();
     // Every read ends (the server closed its side), so the loop runs out of work.
     char byte;
     for (tcp::socket& client : clients) {
