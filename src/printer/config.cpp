@@ -65,6 +65,12 @@ base::Error SavePrinterName(const std::string& path, const std::string& name) {
 }
 
 base::Error EnsurePrinterConfigFile(const std::string& path, const std::string& printer_name) {
+  // Every print request ensures the file, and it is there on all but the first:
+  // then one look at the file answers. Any other outcome takes the whole way,
+  // which also says what went wrong.
+  if (base::Result<bool> there = platform::Exists(path); there.ok() && there.value()) {
+    return base::Error();
+  }
   const std::string dir = platform::DirName(path);
   if (!dir.empty() && dir != ".") {
     if (base::Error err = platform::MakeDirs(dir, 0755)) return err;
