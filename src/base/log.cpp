@@ -38,7 +38,8 @@ std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks) 
   logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
       kLinePattern, spdlog::pattern_time_type::local, "\n"));
   logger->set_level(spdlog::level::info);
-  logger->flush_on(spdlog::level::info);
+  // Log flushes each line itself unless the thread holds the flush back.
+  logger->flush_on(spdlog::level::off);
   return logger;
 }
 
@@ -58,6 +59,9 @@ std::shared_ptr<spdlog::logger> CurrentLogger() {
   return State().logger;
 }
 
+// How many HeldLogFlush objects live on this thread.
+thread_local int held_flushes = 0;
+
 }  // namespace
 
 void Log(std::string_view message) {
@@ -65,8 +69,18 @@ void Log(std::string_view message) {
     std::lock_guard lock(State().mu);
     if (State().capture != nullptr) State().capture->emplace_back(message);
   }
-  CurrentLogger()->info(message);
+  std::shared_ptr<spdlog::logger> logger = CurrentLogger();
+  logger->info(message);
+  if (held_flushes == 0) logger->flush();
 }
+
+HeldLogFlush::HeldLogFlush() { ++held_flushes; }
+
+HeldLogFlush::~HeldLogFlush() {
+  if (--held_flushes == 0) FlushLog();
+}
+
+void FlushLog() { CurrentLogger()->flush(); }
 
 Error SetLogFile(const std::string& path, bool copy_to_stdout) {
   std::vector<spdlog::sink_ptr> sinks;
