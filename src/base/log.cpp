@@ -65,11 +65,13 @@ thread_local int held_flushes = 0;
 }  // namespace
 
 void Log(std::string_view message) {
+  std::shared_ptr<spdlog::logger> logger;
   {
+    // One lock for both: every worker logs many lines per job.
     std::lock_guard lock(State().mu);
     if (State().capture != nullptr) State().capture->emplace_back(message);
+    logger = State().logger;
   }
-  std::shared_ptr<spdlog::logger> logger = CurrentLogger();
   logger->info(message);
   if (held_flushes == 0) logger->flush();
 }
