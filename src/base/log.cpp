@@ -38,8 +38,7 @@ std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks) 
   logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
       kLinePattern, spdlog::pattern_time_type::local, "\n"));
   logger->set_level(spdlog::level::info);
-  // Log flushes each line itself unless the thread holds the flush back.
-  logger->flush_on(spdlog::level::off);
+  logger->flush_on(spdlog::level::info);
   return logger;
 }
 
@@ -54,14 +53,6 @@ LogState& State() {
   return *state;
 }
 
-std::shared_ptr<spdlog::logger> CurrentLogger() {
-  std::lock_guard lock(State().mu);
-  return State().logger;
-}
-
-// How many HeldLogFlush objects live on this thread.
-thread_local int held_flushes = 0;
-
 }  // namespace
 
 void Log(std::string_view message) {
@@ -73,16 +64,7 @@ void Log(std::string_view message) {
     logger = State().logger;
   }
   logger->info(message);
-  if (held_flushes == 0) logger->flush();
 }
-
-HeldLogFlush::HeldLogFlush() { ++held_flushes; }
-
-HeldLogFlush::~HeldLogFlush() {
-  if (--held_flushes == 0) FlushLog();
-}
-
-void FlushLog() { CurrentLogger()->flush(); }
 
 Error SetLogFile(const std::string& path, bool copy_to_stdout) {
   std::vector<spdlog::sink_ptr> sinks;

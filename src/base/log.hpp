@@ -21,23 +21,6 @@ void Logf(fmt::format_string<Args...> format, Args&&... args) {
   Log(fmt::format(format, std::forward<Args>(args)...));
 }
 
-// Holds back the flushing of the lines the calling thread logs while it lives:
-// they are written to the log's outputs in order with every other thread's
-// lines, and reach the file at the next FlushLog, at the end of the outermost
-// hold on this thread, or with the next line another thread logs unheld. For a
-// job that logs many lines and only needs them in the file before it answers.
-// Without a hold, every line is flushed as it is logged.
-class HeldLogFlush {
- public:
-  HeldLogFlush();
-  ~HeldLogFlush();
-  HeldLogFlush(const HeldLogFlush&) = delete;
-  HeldLogFlush& operator=(const HeldLogFlush&) = delete;
-};
-
-// Flushes every line logged so far to the log's outputs.
-void FlushLog();
-
 // Makes the log file at `path` (created or truncated) the log's output, followed
 // by standard output when `copy_to_stdout` is set. On error the outputs stay.
 Error SetLogFile(const std::string& path, bool copy_to_stdout);

@@ -1,9 +1,6 @@
 #include "service/handler.hpp"
 
-#include <utility>
-
 #include "base/ascii.hpp"
-#include "base/log.hpp"
 
 namespace service {
 namespace {
@@ -14,42 +11,6 @@ const std::string* FindHeader(const HeaderList& headers, std::string_view name) 
     if (base::EqualAsciiFold(key, name)) return &value;
   }
   return nullptr;
-}
-
-// A job step's exchange whose Send first flushes the log lines the step holds
-// back, so that a client that has its answer finds every line logged before it
-// in the log file.
-class FlushingJobExchange final : public JobExchange {
- public:
-  explicit FlushingJobExchange(JobExchange& job) : job_(job) {}
-
-  const Request& request() const override { return job_.request(); }
-  Response& response() override { return job_.response(); }
-
-  void Send() override {
-    base::FlushLog();
-    job_.Send();
-  }
-
-  void ReadBodyThen(std::size_t limit, BodyStep next) override;
-
- private:
-  JobExchange& job_;
-};
-
-// Runs one step of a job with its log lines flushed once before its reply and
-// once at its end, instead of once per line.
-void RunStep(JobExchange& job, const JobStep& step) {
-  base::HeldLogFlush hold;
-  FlushingJobExchange flushing(job);
-  step(flushing);
-}
-
-void FlushingJobExchange::ReadBodyThen(std::size_t limit, BodyStep next) {
-  job_.ReadBodyThen(
-      limit, [next = std::move(next)](JobExchange& job, base::Result<std::string> body) mutable {
-        RunStep(job, [&](JobExchange& flushing) { next(flushing, std::move(body)); });
-      });
 }
 
 }  // namespace
@@ -84,9 +45,7 @@ bool Response::HasHeader(std::string_view name) const {
 }
 
 void JobHandler::Serve(std::shared_ptr<Exchange> exchange) {
-  exchange->RunJob([self = shared_from_this()](JobExchange& job) {
-    RunStep(job, [&](JobExchange& flushing) { self->Run(flushing); });
-  });
+  exchange->RunJob([self = shared_from_this()](JobExchange& job) { self->Run(job); });
 }
 
 }  // namespace service

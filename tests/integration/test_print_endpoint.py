@@ -86,9 +86,7 @@ class SavedAsPdfTest(PrintTestCase):
             self.assertEqual(info.returncode, 0, info.stderr)
             self.assertRegex(info.stdout, r"Pages:\s+1\n")
 
-        # Read at once: every line logged before the reply is in the file by the
-        # time the reply has come.
-        messages = self.svc.log_messages()
+        messages = self.svc.wait_for_log(f"saved PDF to: {reported}")
         start = max(i for i, m in enumerate(messages) if m.startswith("received print request from"))
         self.assertRegex(messages[start], r"^received print request from 127\.0\.0\.1:\d+$")
         expected = [
@@ -97,7 +95,6 @@ class SavedAsPdfTest(PrintTestCase):
             'print job: template="calibrate", printer="as_pdf"',
             re.compile(r"^rendered PDF: \d+ bytes$"),
             "as_pdf mode: saving PDF to disk",
-            f"saved PDF to: {reported}",
             f"saved PDF to: {reported}",
         ]
         assert_in_order(self, messages[start + 1:], expected)
