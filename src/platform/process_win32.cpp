@@ -8,6 +8,7 @@
 
 #include "base/ascii.hpp"
 #include "base/unicode.hpp"
+#include "platform/command_line_win32.hpp"
 #include "platform/env.hpp"
 #include "platform/fs.hpp"
 #include "platform/process.hpp"
@@ -20,38 +21,10 @@ namespace {
 
 const intptr_t kWaited = 0;
 
-// Appends `arg` so that CommandLineToArgvW (and the C runtime) read it back as
-// exactly one argument: quoted when it is empty or holds blanks or quotes, with
-// the backslashes before a quote (and before the closing quote) doubled.
-void AppendQuoted(std::wstring* line, const std::wstring& arg) {
-  if (!line->empty()) line->push_back(L' ');
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line->append(arg);
-    return;
-  }
-  line->push_back(L'"');
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') {
-      line->append(backslashes * 2 + 1, L'\\');
-    } else {
-      line->append(backslashes, L'\\');
-    }
-    backslashes = 0;
-    line->push_back(c);
-  }
-  line->append(backslashes * 2, L'\\');
-  line->push_back(L'"');
-}
-
 std::wstring CommandLine(const std::string& program, const std::vector<std::string>& args) {
   std::wstring line;
-  AppendQuoted(&line, Widen(program));
-  for (const std::string& arg : args) AppendQuoted(&line, Widen(arg));
+  AppendQuotedArgument(&line, Widen(program));
+  for (const std::string& arg : args) AppendQuotedArgument(&line, Widen(arg));
   return line;
 }
 

@@ -19,32 +19,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/command_line_win32.hpp"
+
 namespace {
 
 constexpr int kUsageError = 125;
 constexpr int kStartError = 126;
-
-// The argument quoted so that the program's C runtime reads it back as one.
-void AppendQuoted(std::wstring* line, const std::wstring& arg) {
-  if (!line->empty()) line->push_back(L' ');
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
-    line->append(arg);
-    return;
-  }
-  line->push_back(L'"');
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    line->append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    line->push_back(c);
-  }
-  line->append(backslashes * 2, L'\\');
-  line->push_back(L'"');
-}
 
 std::wstring WindowsPath(std::wstring path) {
   if (path.empty() || path[0] != L'/') return path;
@@ -98,8 +78,8 @@ int wmain(int argc, wchar_t** argv) {
     return kUsageError;
   }
   std::wstring line;
-  AppendQuoted(&line, WindowsPath(argv[first]));
-  for (int i = first + 1; i < argc; ++i) AppendQuoted(&line, argv[i]);
+  platform::AppendQuotedArgument(&line, WindowsPath(argv[first]));
+  for (int i = first + 1; i < argc; ++i) platform::AppendQuotedArgument(&line, argv[i]);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
