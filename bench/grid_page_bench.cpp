@@ -13,21 +13,13 @@
 #include "templates/grid_renderer.hpp"
 #include "templates/render.hpp"
 
+#include "render_loop.hpp"
+
 namespace {
 
 void RenderOnePage(benchmark::State& state, const templates::Blocks& blocks,
                    const printer::PrinterConfig& config) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    base::Result<std::string> pdf = templates::RenderBlocksPDF(blocks, config);
-    if (!pdf.ok()) {
-      state.SkipWithError(pdf.error().message().c_str());
-      return;
-    }
-    bytes = pdf.value().size();
-    benchmark::DoNotOptimize(pdf.value().data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  bench::MeasureRendering(state, [&] { return templates::RenderBlocksPDF(blocks, config); });
 }
 
 // The whole of a calibrate request's rendering, its log line included.
@@ -38,17 +30,7 @@ void BM_RenderPDFCalibrate(benchmark::State& state) {
   }
   const printer::PrinterConfig config = printer::FixedPageConfig();
   const json::Value data = json::Value::object();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    base::Result<std::string> pdf = templates::RenderPDF("calibrate", data, config);
-    if (!pdf.ok()) {
-      state.SkipWithError(pdf.error().message().c_str());
-      return;
-    }
-    bytes = pdf.value().size();
-    benchmark::DoNotOptimize(pdf.value().data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  bench::MeasureRendering(state, [&] { return templates::RenderPDF("calibrate", data, config); });
 }
 BENCHMARK(BM_RenderPDFCalibrate)->Unit(benchmark::kMillisecond);
 

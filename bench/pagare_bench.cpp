@@ -16,6 +16,8 @@
 #include "templates/cvencida/qr_png.hpp"
 #include "templates/cvencida/svg_png.hpp"
 
+#include "render_loop.hpp"
+
 namespace {
 
 // The data member of examples/pagare_avales.json.
@@ -31,17 +33,7 @@ void BM_PagareTwoGuarantors(benchmark::State& state) {
   const json::Value data = TwoGuarantors();
   const printer::PrinterConfig config = printer::FixedPageConfig();
   cvencida::LogoPNG();  // the one-time rasterisation stays out of the loop
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    base::Result<std::string> pdf = cvencida::RenderPagarePDF(data, config);
-    if (!pdf.ok()) {
-      state.SkipWithError(pdf.error().message().c_str());
-      return;
-    }
-    bytes = pdf.value().size();
-    benchmark::DoNotOptimize(pdf.value().data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  bench::MeasureRendering(state, [&] { return cvencida::RenderPagarePDF(data, config); });
 }
 BENCHMARK(BM_PagareTwoGuarantors)->Unit(benchmark::kMillisecond);
 
