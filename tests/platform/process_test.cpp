@@ -100,9 +100,11 @@ TEST(ProcessTest, RunCollectingOutputEndsAProgramAndItsChildrenAtTheTimeLimit) {
   WriteScript(tmp / "prog",
               "echo partial\nsleep 1000 &\necho $! > '" + (tmp / "child") + "'\nwait\n");
   std::string output;
-  base::Error err = RunCollectingOutput(tmp / "prog", {}, &output, std::chrono::milliseconds(300));
+  // The limit leaves the script on a busy machine ample time to start and write
+  // its first line, which must be kept.
+  base::Error err = RunCollectingOutput(tmp / "prog", {}, &output, std::chrono::seconds(2));
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.message(), "timed out after 300ms");
+  EXPECT_EQ(err.message(), "timed out after 2s");
   EXPECT_EQ(output, "partial\n");
 
   const pid_t child = std::stoi(testing_support::ReadWholeFile(tmp / "child"));

@@ -89,10 +89,12 @@ TEST_F(ProcessWin32Test, OutputIsCollectedOnSuccessAndOnFailure) {
 
 TEST_F(ProcessWin32Test, AProgramThatNeverEndsIsEndedAtTheTimeLimit) {
   std::string output;
+  // The limit leaves a wine program on a busy machine ample time to start and
+  // write its first line, which must be kept.
   base::Error err = RunCollectingOutput(Fake("powershell.exe", 0, "partial\r\n", kNeverExit), {},
-                                        &output, std::chrono::milliseconds(500));
+                                        &output, std::chrono::seconds(3));
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.message(), "timed out after 500ms");
+  EXPECT_EQ(err.message(), "timed out after 3s");
   EXPECT_EQ(output, "partial\r\n");
 
   EXPECT_FALSE(
