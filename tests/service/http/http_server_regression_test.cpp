@@ -68,13 +68,26 @@ TEST(HttpServerRegression, ConnectionsAcceptedWhileClosingAreAllCutOff) {
     ASSERT_TRUE(served) << "round " << round;
     // A server that never listened leaves the clients to whatever holds the port.
     ASSERT_FALSE(*served) << "round " << round << ": " << served->message();
-    // Every read ends (the server closed its side), so the loop runs out of work.
+    // Each client sends a request, then reads. A connection the system completed
+    // while the listener closed may have no server side left at all, and its
+    // client learns that only when it sends (it gets a reset); one the server
+    // still held would be answered. So every read ends, without a reply, and the
+    // loop runs out of work.
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     char byte;
+    int answered = 0;
     for (tcp::socket& client : clients) {
-      if (client.is_open()) client.async_read_some(net::buffer(&byte, 1), [](auto, auto) {});
+      if (!client.is_open()) continue;
+      boost::system::error_code ignored;
+      net::write(client, net::buffer(request), ignored);
+      client.async_read_some(net::buffer(&byte, 1),
+                             [&answered](boost::system::error_code ec, std::size_t) {
+                               if (!ec) ++answered;
+                             });
     }
     io.run_for(10s);
     EXPECT_TRUE(io.stopped()) << "a client is still connected in round " << round;
+    EXPECT_EQ(answered, 0) << "a client was answered in round " << round;
   }
 }
 
