@@ -21,6 +21,7 @@ import signal
 import subprocess
 import sys
 import time
+import unittest
 
 DEFAULT_TIMEOUT = 20.0
 
@@ -238,3 +239,16 @@ class Page:
                          {"format": "png", "captureBeyondViewport": whole_page})["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
+
+
+def run_tests(what):
+    """Runs the calling script's unittest cases, or exits 77 (skipped) without a
+    Chromium; prints how long `what` took."""
+    if not find_executable():
+        print("SKIP: no Chromium: neither chromium on PATH nor QUORVEL_CHROMIUM "
+              "(scripts/install-deps.sh test installs it)")
+        sys.exit(77)
+    started = time.monotonic()
+    outcome = unittest.main(module="__main__", exit=False, verbosity=2).result
+    print(f"{what} took {time.monotonic() - started:.1f} s")
+    sys.exit(0 if outcome.wasSuccessful() else 1)

@@ -325,11 +325,4 @@ class LocalPageWithPolicy(_PageWithPolicy, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not chromium.find_executable():
-        print("SKIP: no Chromium: neither chromium on PATH nor QUORVEL_CHROMIUM "
-              "(scripts/install-deps.sh test installs it)")
-        sys.exit(77)
-    started = time.monotonic()
-    outcome = unittest.main(exit=False, verbosity=2).result
-    print(f"bank page tests took {time.monotonic() - started:.1f} s")
-    sys.exit(0 if outcome.wasSuccessful() else 1)
+    chromium.run_tests("bank page tests")

@@ -19,7 +19,6 @@ import socket
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -345,11 +344,4 @@ def _reads_to_end(conn):
 
 
 if __name__ == "__main__":
-    if not chromium.find_executable():
-        print("SKIP: no Chromium: neither chromium on PATH nor QUORVEL_CHROMIUM "
-              "(scripts/install-deps.sh test installs it)")
-        sys.exit(77)
-    started = time.monotonic()
-    outcome = unittest.main(exit=False, verbosity=2).result
-    print(f"browser tests took {time.monotonic() - started:.1f} s")
-    sys.exit(0 if outcome.wasSuccessful() else 1)
+    chromium.run_tests("browser tests")
