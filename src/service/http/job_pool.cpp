@@ -7,9 +7,13 @@ namespace service {
 
 JobPool::JobPool(std::size_t workers, Clock::duration idle_delay, std::function<void()> on_idle)
     : idle_delay_(idle_delay), on_idle_(std::move(on_idle)) {
-  threads_.reserve(std::max<std::size_t>(workers, 1));
-  for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1); ++i) {
-    threads_.emplace_back([this] { Work(); });
+  workers = std::max<std::size_t>(workers, 1);
+  idle_.reserve(workers);
+  sleepers_.reserve(workers);
+  threads_.reserve(workers);
+  for (std::size_t i = 0; i < workers; ++i) {
+    Sleeper& sleeper = *sleepers_.emplace_back(std::make_unique<Sleeper>());
+    threads_.emplace_back([this, &sleeper] { Work(sleeper); });
   }
 }
 
@@ -21,8 +25,9 @@ void JobPool::Stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     dropped.swap(queue_);
+    idle_.clear();
   }
-  changed_.notify_all();
+  for (auto& sleeper : sleepers_) sleeper->wake.notify_one();
   // Dropped tasks may post again; they go after the lock is released.
   dropped.clear();
   for (std::thread& thread : threads_) {
@@ -36,23 +41,34 @@ std::uint64_t JobPool::NewTicket() {
 }
 
 void JobPool::Post(std::uint64_t ticket, Task task) {
+  Sleeper* sleeper = nullptr;
   {
     std::lock_guard lock(mutex_);
     // The server is being torn down; the task is dropped with its exchange.
     if (stopping_) return;
     queue_.push_back(Queued{ticket, next_order_++, std::move(task)});
     std::push_heap(queue_.begin(), queue_.end(), RunsLater);
+    sleeper = TakeSleeper();
   }
-  changed_.notify_one();
+  // Sleepers live as long as the pool, so the call may come after the unlock.
+  if (sleeper) sleeper->wake.notify_one();
 }
 
 bool JobPool::RunsLater(const Queued& a, const Queued& b) {
   return a.ticket != b.ticket ? a.ticket > b.ticket : a.order > b.order;
 }
 
-void JobPool::Work() {
+JobPool::Sleeper* JobPool::TakeSleeper() {
+  if (idle_.empty()) return nullptr;
+  Sleeper* sleeper = idle_.back();
+  idle_.pop_back();
+  sleeper->woken = true;
+  return sleeper;
+}
+
+void JobPool::Work(Sleeper& me) {
   std::unique_lock lock(mutex_);
-  while (WaitForTask(lock)) {
+  while (WaitForTask(lock, me)) {
     std::pop_heap(queue_.begin(), queue_.end(), RunsLater);
     Task task = std::move(queue_.back().task);
     queue_.pop_back();
@@ -68,18 +84,18 @@ void JobPool::Work() {
   }
 }
 
-bool JobPool::WaitForTask(std::unique_lock<std::mutex>& lock) {
+bool JobPool::WaitForTask(std::unique_lock<std::mutex>& lock, Sleeper& me) {
   for (;;) {
     if (stopping_) return false;
     if (!queue_.empty()) return true;
     // One worker, the last to finish, times the idle spell; the others sleep.
     if (!ran_since_idle_call_ || running_ > 0 || timing_idle_) {
-      changed_.wait(lock);
+      Sleep(lock, me);
       continue;
     }
     if (!IdleLongEnough()) {
       timing_idle_ = true;
-      changed_.wait_until(lock, idle_since_ + idle_delay_);
+      Sleep(lock, me, idle_since_ + idle_delay_);
       timing_idle_ = false;
       continue;
     }
@@ -91,5 +107,19 @@ bool JobPool::WaitForTask(std::unique_lock<std::mutex>& lock) {
 }
 
 bool JobPool::IdleLongEnough() const { return Clock::now() >= idle_since_ + idle_delay_; }
+
+void JobPool::Sleep(std::unique_lock<std::mutex>& lock, Sleeper& me,
+                    std::optional<Clock::time_point> until) {
+  me.woken = false;
+  idle_.push_back(&me);
+  auto woken = [&] { return me.woken || stopping_; };
+  if (until) {
+    me.wake.wait_until(lock, *until, woken);
+  } else {
+    me.wake.wait(lock, woken);
+  }
+  // Timed out: still on the idle stack.
+  if (!me.woken) std::erase(idle_, &me);
+}
 
 }  // namespace service

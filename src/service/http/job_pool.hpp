@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,10 @@ namespace service {
 // takes a ticket when it arrives and every task of that job is queued under it,
 // so a job that comes back after waiting for its client goes ahead of the jobs
 // that arrived after it. Nothing waits on a worker but running tasks.
+//
+// An idle worker that went idle last is woken first: a steady stream of jobs
+// keeps landing on the same worker, whose caches still hold the last job's
+// data, instead of going round all of them.
 //
 // Once the pool has had nothing to do for `idle_delay` after running tasks,
 // `on_idle` is called once on a worker (to give a burst's memory back).
@@ -47,21 +53,31 @@ class JobPool {
     std::uint64_t order;  // among the tasks of one ticket: first queued, first run
     Task task;
   };
+  // A worker's own wake-up call, so that the pool chooses who wakes.
+  struct Sleeper {
+    std::condition_variable wake;
+    bool woken = false;
+  };
   // The heap's order: the smallest (ticket, order) on top.
   static bool RunsLater(const Queued& a, const Queued& b);
 
-  void Work();
+  void Work(Sleeper& me);
   // Waits until there is a task or the pool stops; false when it stops. Calls
   // on_idle_ on the way when the pool has been idle long enough.
-  bool WaitForTask(std::unique_lock<std::mutex>& lock);
+  bool WaitForTask(std::unique_lock<std::mutex>& lock, Sleeper& me);
+  // Sleeps on the idle stack until woken, or until `until` when given.
+  void Sleep(std::unique_lock<std::mutex>& lock, Sleeper& me,
+             std::optional<Clock::time_point> until = std::nullopt);
+  // Takes the worker that went idle last off the idle stack; null when none is.
+  Sleeper* TakeSleeper();
   bool IdleLongEnough() const;
 
   const Clock::duration idle_delay_;
   const std::function<void()> on_idle_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Queued> queue_;  // a heap under RunsLater
+  std::vector<Sleeper*> idle_;  // the worker that went idle last at the back
+  std::vector<Queued> queue_;   // a heap under RunsLater
   std::uint64_t next_ticket_ = 0;
   std::uint64_t next_order_ = 0;
   std::size_t running_ = 0;
@@ -69,6 +85,7 @@ class JobPool {
   bool timing_idle_ = false;  // a worker waits for the idle spell to be long enough
   Clock::time_point idle_since_;
   bool stopping_ = false;
+  std::vector<std::unique_ptr<Sleeper>> sleepers_;  // one per worker, as long as the pool
   std::vector<std::thread> threads_;
 };
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -102,6 +104,25 @@ TEST(JobPool, RunsNoMoreTasksAtOnceThanItHasWorkers) {
   gate.Open();
   ASSERT_TRUE(Eventually([&] { return done == 12; }));
   EXPECT_EQ(most, 3);
+}
+
+TEST(JobPool, GivesTheNextTaskToTheWorkerThatWentIdleLast) {
+  JobPool pool(4, 1h, nullptr);
+  std::vector<std::thread::id> ran_on;
+  for (int i = 0; i < 20; ++i) {
+    auto ran = std::make_shared<std::promise<std::thread::id>>();
+    std::future<std::thread::id> worker = ran->get_future();
+    pool.Post(pool.NewTicket(), [ran] { ran->set_value(std::this_thread::get_id()); });
+    ASSERT_EQ(worker.wait_for(10s), std::future_status::ready);
+    ran_on.push_back(worker.get());
+    // Time for the worker to go back to sleep before the next task comes.
+    std::this_thread::sleep_for(10ms);
+  }
+  int same_as_before = 0;
+  for (std::size_t i = 1; i < ran_on.size(); ++i) same_as_before += ran_on[i] == ran_on[i - 1];
+  // A worker held up on a busy machine may miss its turn now and then; a pool
+  // that hands tasks round its workers misses nearly every time.
+  EXPECT_GE(same_as_before, 15) << "one task after another stays on one worker";
 }
 
 TEST(JobPool, CallsOnIdleOnceAfterABurstAndNotWhileIdleWithoutWork) {
