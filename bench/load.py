@@ -15,11 +15,15 @@
 The script builds quorvel and grid_page_bench first (a build directory that is
 not configured yet is configured as Release). The service (service mode, its
 own temporary directories and a free loopback port, tests/integration/harness.py)
-and nginx run pinned to the first --cores cores this process may use, wrk and
-wrk to the cores after them. The in-process benchmark runs before the service
-starts: on the first server core (the anchor: its rate, times the server's cores
-above 1 connection), then on every server core at once (printed beside it, as
-what those cores reached together at that moment). --quick runs every load for a
+and nginx run pinned to the first --cores cores this process may use, and
+wrk to the cores after them. The in-process anchor of each /print run is
+measured on the same cores right before and right after it, while the service
+is idle: the benchmark on each server core in turn, one core's rate being the
+mean of theirs (times the server's cores above 1 connection), the mean of the
+two measurements being the anchor. On a machine whose cores change speed from
+one moment to the next, an anchor taken minutes earlier would judge the run by
+another machine. Beside the 1-connection run, nginx's /healthz at 1 connection
+shows what a loopback round trip alone takes. --quick runs every load for a
 second, only to show that the whole chain works: its figures are printed but
 not judged. Otherwise every figure is judged against its target and the exit
 status is 1 when one is missed.
@@ -131,23 +135,45 @@ def build(build_dir):
             sys.exit(f"{' '.join(step)} failed:\n{done.stdout}{done.stderr}")
 
 
-def render_seconds(build_dir, cpus, quick):
-    """Seconds per calibrate rendering in process: one benchmark process on each
-    of `cpus` at the same time; the list of their times."""
+def render_seconds(build_dir, cpu, quick):
+    """Seconds per calibrate rendering in process, on `cpu` alone."""
     bench = os.path.join(build_dir, "bench", "grid_page_bench")
-    runs = [subprocess.Popen(
+    done = subprocess.run(
         ["taskset", "-c", str(cpu), bench, "--benchmark_filter=^BM_RenderPDFCalibrate$",
-         "--benchmark_format=json", f"--benchmark_min_time={0.2 if quick else 3}"],
-        stdout=subprocess.PIPE, text=True) for cpu in cpus]
-    times = []
-    for run in runs:
-        out, _ = run.communicate()
-        if run.returncode != 0:
-            sys.exit(f"{bench} failed")
-        result = json.loads(out)["benchmarks"][0]
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[result["time_unit"]]
-        times.append(result["real_time"] * scale)
-    return times
+         "--benchmark_format=json", f"--benchmark_min_time={0.2 if quick else 1}"],
+        capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{bench} failed:\n{done.stderr}")
+    result = json.loads(done.stdout)["benchmarks"][0]
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[result["time_unit"]]
+    return result["real_time"] * scale
+
+
+def one_core_rate(build_dir, cpus, quick):
+    """Calibrate pages per second on one core in process: the mean of the rates
+    measured on each of `cpus` in turn."""
+    return sum(1 / render_seconds(build_dir, cpu, quick) for cpu in cpus) / len(cpus)
+
+
+class Anchor:
+    """One core's in-process rate around a load run: measured before it and
+    after it on the server's cores, the mean of both."""
+
+    def __init__(self, build_dir, cpus, quick):
+        self.measure = lambda: one_core_rate(build_dir, cpus, quick)
+        self.before = self.after = None
+
+    def __enter__(self):
+        self.before = self.measure()
+        return self
+
+    def __exit__(self, *exc):
+        if exc[0] is None:
+            self.after = self.measure()
+
+    @property
+    def rate(self):
+        return (self.before + self.after) / 2
 
 
 # -- the servers -------------------------------------------------------------------------
@@ -287,14 +313,8 @@ def main():
     build(args.build_dir)
     os.environ["QUORVEL_BIN"] = os.path.join(args.build_dir, "quorvel")
     raise_own_file_limit(4096)
-    render = render_seconds(args.build_dir, server[:1], args.quick)[0]
-    one_core = 1 / render
-    all_cores = sum(1 / t for t in render_seconds(args.build_dir, server, args.quick))
     print(f"server cores {cpu_list(server)}, wrk on {cpu_list(clients)}; "
           f"{seconds:g} s per run")
-    print(f"in-process RenderPDF calibrate: {ms(render)}, {one_core:.0f} pages/s on one core, "
-          f"x {cores} = {one_core * cores:.0f} (the anchor); {all_cores:.0f} pages/s measured "
-          f"on all {cores} at once")
 
     workdir = tempfile.mkdtemp(prefix="quorvel-load-")
     script = os.path.join(workdir, "report.lua")
@@ -308,21 +328,30 @@ def main():
         with SavedFileSweeper(svc.output_dir):
             wrk(svc.port, "/print", 1, 1.0, clients, script, CALIBRATE)  # warm-up
             rss_before = resident_kib(svc.pid)
-            print("\nPOST /print calibrate")
-            print(f"  {'conns':>5} {'req/s':>9} {'p50':>10} {'p99':>10} {'fail':>5}  target")
+            print("\nPOST /print calibrate, beside one core's in-process rate (BM_RenderPDFCalibrate)"
+                  " before and after each run")
+            print(f"  {'conns':>5} {'req/s':>9} {'p50':>10} {'p99':>10} {'fail':>5} "
+                  f"{'one core':>14}  target")
             tail = None
             for conns in CONNECTIONS:
-                r = wrk(svc.port, "/print", conns, seconds, clients, script, CALIBRATE)
-                anchor = PRINT_SHARE * one_core * (1 if conns == 1 else cores)
+                with Anchor(args.build_dir, server, args.quick) as one_core:
+                    r = wrk(svc.port, "/print", conns, seconds, clients, script, CALIBRATE)
+                    last_run_ended = time.monotonic()
+                anchor = PRINT_SHARE * one_core.rate * (1 if conns == 1 else cores)
                 verdict = verdicts.mark(f"/print at {conns}", r["rps"] >= anchor and not r["failures"])
                 print(f"  {conns:>5} {r['rps']:>9.0f} {ms(r['p50']):>10} {ms(r['p99']):>10} "
-                      f"{r['failures']:>5}  >= {anchor:.0f} ({r['rps'] / anchor * PRINT_SHARE:.2f} "
+                      f"{r['failures']:>5} {f'{one_core.before:.0f}/{one_core.after:.0f}/s':>14}"
+                      f"  >= {anchor:.0f} ({r['rps'] / anchor * PRINT_SHARE:.2f} "
                       f"of the in-process rate{'' if conns == 1 else ' x cores'}) {verdict}")
+                if conns == 1:
+                    trip = wrk(nginx.port, "/healthz", 1, min(seconds, 3), clients, script)["p50"]
+                    print(f"        a loopback round trip alone (nginx /healthz, p50): {ms(trip)}, "
+                          f"{trip * one_core.rate:.2f} of one rendering")
                 tail = r
             ratio = tail["p99"] / tail["p50"] if tail["p50"] else float("inf")
             print(f"  p99 / p50 at {CONNECTIONS[-1]} connections: {ratio:.2f}, target <= {TAIL_LIMIT} "
                   f"{verdicts.mark('/print tail', ratio <= TAIL_LIMIT)}")
-            time.sleep(SETTLE_SECONDS)
+            time.sleep(max(0.0, last_run_ended + SETTLE_SECONDS - time.monotonic()))
             rss_after = resident_kib(svc.pid)
 
         print("\nGET /healthz")
