@@ -22,8 +22,9 @@ is idle: the benchmark on each server core in turn, one core's rate being the
 mean of theirs (times the server's cores above 1 connection), the mean of the
 two measurements being the anchor. On a machine whose cores change speed from
 one moment to the next, an anchor taken minutes earlier would judge the run by
-another machine. Beside the 1-connection run, nginx's /healthz at 1 connection
-shows what a loopback round trip alone takes. --quick runs every load for a
+another machine. Beside the 1-connection run: what a request costs outside its
+rendering, and what a loopback round trip alone takes (nginx's /healthz at 1
+connection). --quick runs every load for a
 second, only to show that the whole chain works: its figures are printed but
 not judged. Otherwise every figure is judged against its target and the exit
 status is 1 when one is missed.
@@ -345,8 +346,9 @@ def main():
                       f"of the in-process rate{'' if conns == 1 else ' x cores'}) {verdict}")
                 if conns == 1:
                     trip = wrk(nginx.port, "/healthz", 1, min(seconds, 3), clients, script)["p50"]
-                    print(f"        a loopback round trip alone (nginx /healthz, p50): {ms(trip)}, "
-                          f"{trip * one_core.rate:.2f} of one rendering")
+                    outside = 1 / r["rps"] - 1 / one_core.rate
+                    print(f"        outside rendering: {ms(outside)} a request, of which a loopback "
+                          f"round trip alone (nginx /healthz, p50) takes {ms(trip)}")
                 tail = r
             ratio = tail["p99"] / tail["p50"] if tail["p50"] else float("inf")
             print(f"  p99 / p50 at {CONNECTIONS[-1]} connections: {ratio:.2f}, target <= {TAIL_LIMIT} "
