@@ -17,7 +17,6 @@ namespace service {
 namespace {
 
 constexpr auto kHeadTimeLimit = std::chrono::seconds(5);
-constexpr std::uint32_t kMaxHeadBytes = (1 << 20) + 4096;
 constexpr std::size_t kReadChunk = 16 * 1024;
 // How long a closing connection keeps reading what the peer still sends, so that
 // the peer sees the reply rather than a reset.

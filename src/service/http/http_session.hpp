@@ -95,6 +95,16 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void DoDiscardBody(Response response, std::size_t budget);
   void OnDiscardBody(beast::error_code ec, Response response, std::size_t budget, std::size_t want);
 
+  // Parses the body from what has arrived into the parser's body slot, reading
+  // more from the peer while the parser needs it, until the message is done,
+  // the slot is full (need_buffer) or an error; then calls `done(ec)`.
+  template <class Done>
+  void DoParseBody(Done done);
+  // Parses what has arrived; need_more when the parser wants more of the peer.
+  // Framing the parser holds back until it is whole (a chunk's size line, the
+  // trailer) fails with header_limit once more than kMaxHeadBytes of it wait.
+  beast::error_code ParseBufferedBody();
+
   void DoWrite(Response response, bool keep_alive);
   void OnWrite(beast::error_code ec);
 
@@ -104,6 +114,9 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
 
   void CloseSocket();
   bool Gone() const { return phase_ == Phase::kClosed || phase_ == Phase::kUpgraded; }
+
+  // The most a request's head, or its body's trailer, may take.
+  static constexpr std::size_t kMaxHeadBytes = (1 << 20) + 4096;
 
   ServerCore& core_;
   TcpStream stream_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace service {
@@ -103,12 +104,9 @@ void HttpSession::DoReadBody() {
   auto& slot = state.parser.get().body();
   slot.data = state.body.data() + start;
   slot.size = want;
-  http::async_read(stream_, buffer_, state.parser,
-                   [self = shared_from_this(), start, want](beast::error_code ec, std::size_t) {
-                     // Close shut the socket during the read and ended the body.
-                     if (self->Gone()) return;
-                     self->OnReadBody(ec, start + want - self->request_->parser.get().body().size);
-                   });
+  DoParseBody([this, start, want](beast::error_code ec) {
+    OnReadBody(ec, start + want - request_->parser.get().body().size);
+  });
 }
 
 void HttpSession::OnReadBody(beast::error_code ec, std::size_t end) {
@@ -144,17 +142,13 @@ void HttpSession::DoDiscardBody(Response response, std::size_t budget) {
   std::size_t want = std::min(sizeof(scratch_), budget);
   slot.data = scratch_;
   slot.size = want;
-  http::async_read(stream_, buffer_, state.parser,
-                   [self = shared_from_this(), response = std::move(response), budget, want](
-                       beast::error_code ec, std::size_t) mutable {
-                     self->OnDiscardBody(ec, std::move(response), budget, want);
-                   });
+  DoParseBody([this, response = std::move(response), budget, want](beast::error_code ec) mutable {
+    OnDiscardBody(ec, std::move(response), budget, want);
+  });
 }
 
 void HttpSession::OnDiscardBody(beast::error_code ec, Response response, std::size_t budget,
                                 std::size_t want) {
-  // Close shut the socket during the read.
-  if (Gone()) return;
   if (ec == http::error::need_buffer) ec = {};
   if (ec) {
     DoWrite(std::move(response), false);
@@ -162,6 +156,48 @@ void HttpSession::OnDiscardBody(beast::error_code ec, Response response, std::si
   }
   std::size_t used = want - request_->parser.get().body().size;
   DoDiscardBody(std::move(response), budget - used);
+}
+
+template <class Done>
+void HttpSession::DoParseBody(Done done) {
+  beast::error_code ec = ParseBufferedBody();
+  if (ec != http::error::need_more) {
+    done(ec);
+    return;
+  }
+  stream_.async_read_some(buffer_.prepare(kBodyChunk),
+                          [self = shared_from_this(), done = std::move(done)](
+                              beast::error_code ec, std::size_t size) mutable {
+                            // Close shut the socket during the read and ended the body.
+                            if (self->Gone()) return;
+                            self->buffer_.commit(size);
+                            if (ec == net::error::eof) self->request_->parser.put_eof(ec);
+                            if (ec) {
+                              done(ec);
+                              return;
+                            }
+                            self->DoParseBody(std::move(done));
+                          });
+}
+
+beast::error_code HttpSession::ParseBufferedBody() {
+  http::request_parser<http::buffer_body>& parser = request_->parser;
+  beast::error_code ec;
+  try {
+    while (!ec && !parser.is_done()) {
+      std::size_t used = buffer_.size() == 0 ? 0 : parser.put(buffer_.data(), ec);
+      buffer_.consume(used);
+      // Nothing taken: the parser waits for more than what it holds.
+      if (!ec && used == 0) ec = http::error::need_more;
+    }
+  } catch (const std::length_error&) {
+    // A trailer line longer than the parser can hold.
+    return http::error::header_limit;
+  }
+  if (ec == http::error::need_more && buffer_.size() > kMaxHeadBytes) {
+    return http::error::header_limit;
+  }
+  return ec;
 }
 
 }  // namespace service

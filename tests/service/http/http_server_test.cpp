@@ -186,6 +186,59 @@ TEST(HttpServer, AnswersAHeadTooLargeWith431AndCloses) {
   }
 }
 
+// A chunked body's framing that the parser holds until it is whole (a chunk's
+// size line, the trailer) is limited like a head: past the limit the body read
+// fails, or the unread rest is given up, and the connection is closed after the
+// reply. Without the limit such a body is read into memory without end.
+TEST(HttpServer, LimitsAChunkedBodysFramingLikeAHead) {
+  struct Case {
+    const char* name;
+    bool job_reads_body;
+    std::string body;
+    const char* reply_ends;
+    bool closes;
+  };
+  const std::string long_trailer = [] {
+    std::string lines = "2\r\nab\r\n0\r\n";
+    for (int i = 0; lines.size() < (2 << 20); ++i) {
+      lines += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+    }
+    return lines + "\r\n";
+  }();
+  const std::string long_size_line = "2;e=" + std::string(2 << 20, 'e');
+  const std::string long_trailer_line =
+      "2\r\nab\r\n0\r\nX-Big: " + std::string(64 << 10, 'b') + "\r\n\r\n";
+  for (const Case& c : {
+           Case{"a short trailer", true, "2\r\nab\r\n0\r\nX-Sum: 1\r\n\r\n", "body:ab", false},
+           Case{"a trailer of 2 MiB", true, long_trailer, "error:header limit exceeded", true},
+           Case{"a size line of 2 MiB", true, long_size_line, "error:header limit exceeded", true},
+           Case{"a trailer line of 64 KiB", true, long_trailer_line, "error:header limit exceeded",
+                true},
+           Case{"a trailer of 2 MiB, body not read", false, long_trailer, "POST /p", true},
+       }) {
+    RunningServer running([&c](std::shared_ptr<Exchange> exchange) {
+      if (c.job_reads_body) {
+        EchoBody(exchange, 1 << 20);
+      } else {
+        EchoHead(exchange);
+      }
+    });
+    Client client(running.Endpoint());
+    client.Write("POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+    for (std::size_t at = 0; at < c.body.size(); at += 64 << 10) {
+      if (client.TryWrite(c.body.substr(at, 64 << 10))) break;
+    }
+
+    std::string reply = client.ReadResponses(1);
+    EXPECT_TRUE(reply.ends_with(std::string("\r\n\r\n") + c.reply_ends))
+        << c.name << ": " << reply.substr(0, 300);
+    EXPECT_EQ(reply.find("Connection: close") != std::string::npos, c.closes) << c.name;
+    if (c.closes) {
+      EXPECT_TRUE(client.WaitClosed()) << c.name;
+    }
+  }
+}
+
 TEST(HttpServer, SendsContinueOnlyWhenTheBodyIsRead) {
   RunningServer running([](std::shared_ptr<Exchange> exchange) {
     if (exchange->request().path == "/read") {
