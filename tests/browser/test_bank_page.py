@@ -13,6 +13,7 @@ Chromium; the tests with a policy skip when the policy directory cannot be
 written.
 """
 
+import contextlib
 import json
 import os
 import re
@@ -54,39 +55,52 @@ def readme_policy(origin):
 
 class _Fixture:
     """What every test class shares: the HTTPS site, a CUPS scheduler with a
-    queue that writes PDF files (when CUPS is installed), and the service."""
+    queue that writes PDF files (when CUPS is installed), and the service. What
+    was started is stopped again if a later part fails to start."""
 
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="quorvel-bank-page-")
+        self._cleanup = contextlib.ExitStack()
+        self._cleanup.callback(shutil.rmtree, self.root, ignore_errors=True)
+        try:
+            self._start()
+        except BaseException:
+            self._cleanup.close()
+            raise
+
+    def _start(self):
         self.artifacts = os.environ.get("QUORVEL_BROWSER_ARTIFACTS") or os.path.join(
             self.root, "artifacts")
         os.makedirs(self.artifacts, exist_ok=True)
-        self.site = static_site.StaticSite(
-            host=PAGE_HOST, tls=static_site.make_certificate(self.root, PAGE_HOST))
+        self.site = self._cleanup.enter_context(static_site.StaticSite(
+            host=PAGE_HOST, tls=static_site.make_certificate(self.root, PAGE_HOST)))
         self.cups_dir = os.path.join(self.root, "cups")
         os.makedirs(self.cups_dir)
+        self._cleanup.callback(subprocess.run, [CUPS_SCRIPT, "stop", self.cups_dir],
+                               capture_output=True, timeout=60)
         started = subprocess.run([CUPS_SCRIPT, "start", self.cups_dir], capture_output=True,
                                  text=True, timeout=60)
         self.cups = started.returncode == 0 and os.path.exists(
             os.path.join(self.cups_dir, "cupsd.pid"))
         self.cups_output = os.path.join(self.cups_dir, "out", "file.pdf")
-        self.service = self.start_service(self.site.origin)
+        self.service = self._cleanup.enter_context(self.start_service(self.site.origin))
 
     def start_service(self, allowed_origin):
         svc = harness.Service(env={
             "CORS_ALLOW_ORIGINS": allowed_origin,
             "CUPS_SERVER": os.path.join(self.cups_dir, "cups.sock"),
         })
-        svc.write_config(json.dumps({"printer_name": ""}))
-        svc.start()
-        svc.wait_listening()
+        try:
+            svc.write_config(json.dumps({"printer_name": ""}))
+            svc.start()
+            svc.wait_listening()
+        except BaseException:
+            svc.close()
+            raise
         return svc
 
     def close(self):
-        self.service.close()
-        self.site.close()
-        subprocess.run([CUPS_SCRIPT, "stop", self.cups_dir], capture_output=True, timeout=60)
-        shutil.rmtree(self.root, ignore_errors=True)
+        self._cleanup.close()
 
 
 fixture = None
