@@ -32,7 +32,7 @@ def main(argv):
         return SKIPPED
     # A runner that stops this script first lets it stop the display too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    with desk.start():
+    with desk:
         env = {**os.environ, **desk.env()}
         try:
             return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL,
