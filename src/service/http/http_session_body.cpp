@@ -34,8 +34,7 @@ std::optional<base::Result<std::string>> HttpSession::TakeBufferedBody() {
   auto& slot = parser.get().body();
   slot.data = body.data();
   slot.size = body.size();
-  beast::error_code ec;
-  while (!ec && !parser.is_done()) buffer_.consume(parser.put(buffer_.data(), ec));
+  beast::error_code ec = ParseBufferedBody();
   if (ec && ec != http::error::need_buffer) {
     state.body_failed = true;
     return base::Result<std::string>(ErrorOf(ec));

@@ -156,6 +156,15 @@ TEST(HttpServer, ClosesAfterAReplyWhenMuchOfTheBodyIsLeftUnreadAndLingers) {
   }
 }
 
+// Header lines of about 1 KB each, `at_least` bytes of them.
+std::string FillerLines(std::size_t at_least) {
+  std::string lines;
+  for (int i = 0; lines.size() < at_least; ++i) {
+    lines += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+  }
+  return lines;
+}
+
 // Heads the parser cannot take: one header line too long for it, or a head over
 // the limit. Each is answered 431 and the connection closed.
 TEST(HttpServer, AnswersAHeadTooLargeWith431AndCloses) {
@@ -163,13 +172,7 @@ TEST(HttpServer, AnswersAHeadTooLargeWith431AndCloses) {
     const char* name;
     std::string head;
   };
-  const std::string many_lines = [] {
-    std::string lines;
-    for (int i = 0; lines.size() < (1 << 20) + 8192; ++i) {
-      lines += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
-    }
-    return lines;
-  }();
+  const std::string many_lines = FillerLines((1 << 20) + 8192);
   for (const Case& c : {Case{"a line of 64 KiB", "X-Big: " + std::string(64 << 10, 'a') + "\r\n"},
                         Case{"a line of 200 KiB", "X-Big: " + std::string(200 << 10, 'a') + "\r\n"},
                         Case{"a long name", std::string(70 << 10, 'n') + ": v\r\n"},
@@ -198,13 +201,7 @@ TEST(HttpServer, LimitsAChunkedBodysFramingLikeAHead) {
     const char* reply_ends;
     bool closes;
   };
-  const std::string long_trailer = [] {
-    std::string lines = "2\r\nab\r\n0\r\n";
-    for (int i = 0; lines.size() < (2 << 20); ++i) {
-      lines += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
-    }
-    return lines + "\r\n";
-  }();
+  const std::string long_trailer = "2\r\nab\r\n0\r\n" + FillerLines(2 << 20) + "\r\n";
   const std::string long_size_line = "2;e=" + std::string(2 << 20, 'e');
   const std::string long_trailer_line =
       "2\r\nab\r\n0\r\nX-Big: " + std::string(64 << 10, 'b') + "\r\n\r\n";
