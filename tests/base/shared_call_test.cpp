@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -29,9 +30,13 @@ class Gate {
   std::shared_future<void> opened_ = open_.get_future().share();
 };
 
-// Waits, with a bound, until `count` callers wait for the running computation.
+// Waits, up to 10 s, until `count` callers wait for the running computation. A
+// busy machine may take long to start the callers' threads.
 bool WaitForWaiters(const SharedCall<std::string>& call, std::size_t count) {
-  for (int i = 0; i < 10000 && call.Waiters() < count; ++i) std::this_thread::yield();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (call.Waiters() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return call.Waiters() == count;
 }
 
@@ -46,8 +51,10 @@ TEST(SharedCallTest, CallersDuringAComputationShareItsResult) {
     others.push_back(std::async(std::launch::async,
                                 [&] { return call.Call([&] { return gate.Compute("second"); }); }));
   }
-  ASSERT_TRUE(WaitForWaiters(call, 4));
+  const bool all_wait = WaitForWaiters(call, 4);
+  // Opened before any check: a failed one must not leave the computation blocked.
   gate.Open();
+  ASSERT_TRUE(all_wait);
 
   EXPECT_EQ(first.get(), "first");
   for (auto& other : others) EXPECT_EQ(other.get(), "first");
@@ -73,8 +80,9 @@ TEST(SharedCallTest, AnExceptionReachesEveryCallerOfThatComputation) {
   });
   while (gate.runs() == 0) std::this_thread::yield();
   auto second = std::async(std::launch::async, [&] { return call.Call([] { return "x"; }); });
-  ASSERT_TRUE(WaitForWaiters(call, 1));
+  const bool waits = WaitForWaiters(call, 1);
   gate.Open();
+  ASSERT_TRUE(waits);
 
   EXPECT_THROW(first.get(), std::runtime_error);
   EXPECT_THROW(second.get(), std::runtime_error);
