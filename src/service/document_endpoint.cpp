@@ -42,6 +42,12 @@ void DocumentEndpoint::WithBodyRead(JobExchange& job, const base::Result<std::st
   go_on(job);
 }
 
+void DocumentEndpoint::Refused(JobExchange& job) const {
+  WritePrintError(job.response(), 503, "too many jobs waiting");
+  WriteBusy(job.response());
+  job.Send();
+}
+
 void DocumentEndpoint::Failed(JobExchange& job, std::string_view what) const {
   WritePrintError(job.response(), 500, std::string(failure_));
   job.Send();

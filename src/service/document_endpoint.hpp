@@ -24,6 +24,8 @@ class DocumentEndpoint : public JobHandler {
  protected:
   void Run(JobExchange& job) const final;
   void Failed(JobExchange& job, std::string_view what) const final;
+  // 503 with Retry-After and the JSON error "too many jobs waiting".
+  void Refused(JobExchange& job) const final;
 
   // Runs before the body is read: false after answering the request itself.
   virtual bool GoesOn(JobExchange& job, const printer::PrinterConfig& config) const;

@@ -49,7 +49,18 @@ void JobHandler::Serve(std::shared_ptr<Exchange> exchange) {
   exchange->RunJob([self = shared_from_this()](JobExchange& job) { self->Run(job); },
                    [self = shared_from_this()](JobExchange& job, std::string_view what) {
                      self->Failed(job, what);
-                   });
+                   },
+                   [self = shared_from_this()](JobExchange& job) { self->Refused(job); });
+}
+
+void JobHandler::Refused(JobExchange& job) const {
+  WriteBusy(job.response());
+  job.Send();
+}
+
+void WriteBusy(Response& response) {
+  response.status = 503;
+  response.SetHeader("Retry-After", std::to_string(kBusyRetrySeconds));
 }
 
 void JobHandler::Failed(JobExchange& job, std::string_view what) const {

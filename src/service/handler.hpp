@@ -64,6 +64,9 @@ using JobStep = std::function<void(JobExchange& job)>;
 using BodyStep = std::function<void(JobExchange& job, base::Result<std::string> body)>;
 // Answers for a job one of whose steps threw, with what it threw; the job ends.
 using JobFailure = std::function<void(JobExchange& job, std::string_view what)>;
+// Answers for a job the pool does not take because too many jobs wait already;
+// none of its steps runs.
+using JobRefusal = std::function<void(JobExchange& job)>;
 
 // One request in progress, as a handler sees it on an I/O thread. It is answered
 // once, by Send or AcceptWebSocket, or handed to the job pool with RunJob; an
@@ -83,11 +86,18 @@ class Exchange {
   // the connection open.
   virtual void AcceptWebSocket(std::shared_ptr<WebSocketConversation> conversation) = 0;
 
-  // Queues `step` on the job pool. Jobs start in the order their requests
-  // arrived; the exchange stays with the job until it is answered. A step of the
-  // job that throws ends the job: `failed` answers for it, and the service goes
-  // on.
-  virtual void RunJob(JobStep step, JobFailure failed) = 0;
+  // Queues `step` on the job pool. Each client's jobs start in the order their
+  // requests arrived, and the clients' jobs start in turn; the exchange stays
+  // with the job until it is answered. A step of the job that throws ends the
+  // job: `failed` answers for it, and the service goes on. When too many jobs
+  // wait already, the job is not taken: `refused` answers for it (when empty,
+  // the reply is 503 with Retry-After). A job whose client has gone away before
+  // the job started (before `step`, or before the step after its body) is
+  // dropped unanswered and logged; one that has started runs to its end.
+  virtual void RunJob(JobStep step, JobFailure failed, JobRefusal refused) = 0;
+  void RunJob(JobStep step, JobFailure failed) {
+    RunJob(std::move(step), std::move(failed), nullptr);
+  }
 };
 
 // The same request as a job sees it on a worker.
@@ -123,6 +133,14 @@ class Handler {
   virtual void Serve(std::shared_ptr<Exchange> exchange) = 0;
 };
 
+// How long a client refused because too many jobs wait is asked to wait before
+// it tries again, in seconds.
+inline constexpr int kBusyRetrySeconds = 1;
+
+// Sets status 503 and Retry-After: the reply to a job refused because too many
+// jobs wait. The body is left as it is.
+void WriteBusy(Response& response);
+
 // A route whose every request is a job: Run is the job's first step, and Failed
 // answers for any step of it that throws.
 class JobHandler : public Handler, public std::enable_shared_from_this<JobHandler> {
@@ -133,6 +151,9 @@ class JobHandler : public Handler, public std::enable_shared_from_this<JobHandle
   virtual void Run(JobExchange& job) const = 0;
   // Answers 500 with an empty body and logs "job failed: WHAT".
   virtual void Failed(JobExchange& job, std::string_view what) const;
+  // Answers a job refused because too many wait: 503 with Retry-After and an
+  // empty body.
+  virtual void Refused(JobExchange& job) const;
 };
 
 }  // namespace service

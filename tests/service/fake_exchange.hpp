@@ -44,7 +44,8 @@ class FakeExchange : public Exchange, public JobExchange {
     changed_.notify_all();
   }
 
-  void RunJob(JobStep step, JobFailure failed) override {
+  using Exchange::RunJob;
+  void RunJob(JobStep step, JobFailure failed, JobRefusal) override {
     try {
       step(*this);
     } catch (const std::exception& error) {

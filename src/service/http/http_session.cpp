@@ -42,8 +42,12 @@ HttpSession::RequestState::RequestState() {
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
 }
 
-HttpSession::HttpSession(ServerCore& core, Socket socket)
-    : core_(core), stream_(std::move(socket)), body_deadline_(stream_.get_executor()) {}
+HttpSession::HttpSession(ServerCore& core, Socket socket,
+                         std::optional<std::uint32_t> client_process)
+    : core_(core),
+      stream_(std::move(socket)),
+      body_deadline_(stream_.get_executor()),
+      client_process_(client_process) {}
 
 HttpSession::~HttpSession() {
   if (id_ && phase_ != Phase::kUpgraded) core_.connections().Remove(id_);
@@ -171,13 +175,66 @@ void HttpSession::OnHead() {
     core_.connections().SetWaitingForBody(id_, true);
   }
 
-  auto exchange = std::make_shared<ServerExchange>(core_.shared_from_this(), shared_from_this(),
-                                                   std::move(request).value(), TakeBufferedBody());
+  std::optional<base::Result<std::string>> body = TakeBufferedBody();
+  const bool body_taken = body.has_value();
+  auto exchange =
+      std::make_shared<ServerExchange>(core_.shared_from_this(), shared_from_this(),
+                                       std::move(request).value(), std::move(body), ClientKey());
+  state.exchange = exchange;
   try {
     core_.handler().Serve(std::move(exchange));
   } catch (const std::exception&) {
     CloseSocket();
+    return;
   }
+  // Answered at once, or upgraded: nothing is left to watch for.
+  if (body_taken && phase_ == Phase::kServing) WatchClient();
+}
+
+std::uint64_t HttpSession::ClientKey() const {
+  // Process ids and connection ids apart: the ids are counted up from 1 and
+  // never reach 2^63 in a run.
+  if (client_process_) return *client_process_;
+  return (std::uint64_t{1} << 63) | id_;
+}
+
+void HttpSession::WatchClient() {
+  watching_client_ = true;
+  stream_.socket().async_wait(
+      tcp::socket::wait_read,
+      [self = shared_from_this()](beast::error_code ec) { self->OnClientStirred(ec); });
+}
+
+void HttpSession::OnClientStirred(beast::error_code ec) {
+  // Cancelled: the reply began, or the connection closed.
+  if (!watching_client_ || ec || phase_ != Phase::kServing) return;
+  watching_client_ = false;
+  switch (LookAtClient()) {
+    case ClientSign::kNothing:
+      WatchClient();
+      return;
+    case ClientSign::kSent:
+      // The next request came before this reply; it is read after the reply.
+      return;
+    case ClientSign::kLeft:
+      CloseSocket();
+      return;
+  }
+}
+
+void HttpSession::StopWatchingClient() {
+  if (!std::exchange(watching_client_, false)) return;
+  beast::error_code ignored;
+  stream_.socket().cancel(ignored);
+}
+
+HttpSession::ClientSign HttpSession::LookAtClient() {
+  char byte = 0;
+  beast::error_code ec;
+  // The socket does not block (see Start); a peek leaves what came for later.
+  std::size_t size = stream_.socket().receive(net::buffer(&byte, 1), tcp::socket::message_peek, ec);
+  if (ec == net::error::would_block || ec == net::error::try_again) return ClientSign::kNothing;
+  return !ec && size > 0 ? ClientSign::kSent : ClientSign::kLeft;
 }
 
 void HttpSession::StartBodyDeadline() {
@@ -238,6 +295,7 @@ void HttpSession::ShrinkBuffer() {
 
 void HttpSession::DoWrite(Response response, bool keep_alive) {
   phase_ = Phase::kWriting;
+  StopWatchingClient();
   body_deadline_.cancel();
   core_.connections().SetWaitingForBody(id_, false);
   // The client must take the whole reply within its time limit.
@@ -247,6 +305,7 @@ void HttpSession::DoWrite(Response response, bool keep_alive) {
   state.reply = ReplyBytes(
       std::move(response),
       {.head_request = state.head_request, .version = state.version, .keep_alive = keep_alive});
+  state.reply_share = core_.replies().Take(state.reply.size());
   net::async_write(
       stream_, net::buffer(state.reply),
       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
@@ -278,6 +337,7 @@ void HttpSession::OnWrite(beast::error_code ec) {
 // Stops sending and reads until the peer closes (briefly), then closes.
 void HttpSession::DoLinger() {
   phase_ = Phase::kLingering;
+  request_->reply_share.Reset();
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   stream_.expires_after(kLingerTime);
@@ -304,6 +364,7 @@ void HttpSession::Upgrade(std::shared_ptr<WebSocketConversation> conversation) {
   // Shut came before the handler accepted the handshake.
   if (phase_ != Phase::kServing) return;
   phase_ = Phase::kUpgraded;
+  StopWatchingClient();
   body_deadline_.cancel();
   http::request<http::empty_body> request(request_->parser.release().base());
   std::string already_read = beast::buffers_to_string(buffer_.data());
@@ -332,7 +393,11 @@ void HttpSession::CloseSocket() {
   // go now rather than when the last job step lets the session go.
   buffer_.clear();
   buffer_.shrink_to_fit();
-  if (request_) request_->body = std::string();
+  if (!request_) return;
+  request_->body = std::string();
+  request_->reply_share.Reset();
+  // The reply can no longer reach the client: a job not yet started is dropped.
+  if (auto exchange = request_->exchange.lock()) exchange->ClientGone();
 }
 
 }  // namespace service

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,12 +9,14 @@
 
 #include "base/error.hpp"
 #include "service/handler.hpp"
+#include "service/http/byte_budget.hpp"
 #include "service/http/connection_table.hpp"
 #include "service/http/net.hpp"
 
 namespace service {
 
 class ServerCore;
+class ServerExchange;
 
 using BodyDone = std::function<void(base::Result<std::string> body)>;
 
@@ -23,7 +26,10 @@ using BodyDone = std::function<void(base::Result<std::string> body)>;
 // the I/O thread of the connection's context.
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(ServerCore& core, Socket socket);
+  // `client_process`: the process at the client's end, when the system says;
+  // the jobs of one process take their turns together, those of a connection
+  // whose process is not known take theirs alone.
+  HttpSession(ServerCore& core, Socket socket, std::optional<std::uint32_t> client_process);
   ~HttpSession() override;
 
   // Enters the connection in the server's table and starts reading; closes it at
@@ -67,9 +73,14 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     std::string body;
     std::size_t body_limit = 0;
     BodyDone body_done;
-    std::string reply;  // the reply's bytes while they are written
+    std::string reply;              // the reply's bytes while they are written
+    ByteBudget::Share reply_share;  // the reply's bytes, counted until written
     bool keep_alive = false;
+    std::weak_ptr<ServerExchange> exchange;  // the handler's, while it serves
   };
+
+  // What a look at the socket, taking nothing, says of the client.
+  enum class ClientSign { kNothing, kSent, kLeft };
 
   void BeginRequest();
 
@@ -117,6 +128,17 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   // kept-alive connection holds none of a large head it once read.
   void ShrinkBuffer();
 
+  // Whose jobs the requests of this connection are, for taking turns.
+  std::uint64_t ClientKey() const;
+
+  // While the handler has a request whose body is all in, watches the socket
+  // so that a client that closes the connection before its reply is seen at
+  // once: the connection is closed and a job not yet started is dropped.
+  void WatchClient();
+  void OnClientStirred(beast::error_code ec);
+  void StopWatchingClient();
+  ClientSign LookAtClient();
+
   void DoWrite(Response response, bool keep_alive);
   void OnWrite(beast::error_code ec);
 
@@ -137,7 +159,9 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   TcpStream stream_;
   beast::flat_buffer buffer_;
   net::steady_timer body_deadline_;
+  const std::optional<std::uint32_t> client_process_;
   ConnectionTable::Id id_ = 0;
+  bool watching_client_ = false;
   std::string remote_address_;
   Phase phase_ = Phase::kReadingHead;
   std::optional<RequestState> request_;

@@ -96,9 +96,19 @@ void HttpSession::OnContinue(beast::error_code ec) {
 void HttpSession::DoReadBody() {
   RequestState& state = *request_;
   if (state.parser.is_done() || state.body.size() >= state.body_limit) {
+    if (!state.parser.is_done()) {
+      FinishBody(std::move(state.body));
+      return;
+    }
     // A body all in waits for nothing more; its job may still take a while.
-    if (state.parser.is_done()) core_.connections().SetWaitingForBody(id_, false);
+    core_.connections().SetWaitingForBody(id_, false);
+    // A client that sent its body and closed goes now, before its job starts.
+    if (LookAtClient() == ClientSign::kLeft) {
+      CloseSocket();
+      return;
+    }
     FinishBody(std::move(state.body));
+    if (phase_ == Phase::kServing) WatchClient();
     return;
   }
   std::size_t start = state.body.size();

@@ -6,10 +6,16 @@
 #include <system_error>
 #include <utility>
 
+#include "base/log.hpp"
+
 namespace service {
 
-JobPool::JobPool(std::size_t workers, Clock::duration idle_delay, std::function<void()> on_idle)
-    : idle_delay_(idle_delay), on_idle_(std::move(on_idle)) {
+JobPool::JobPool(std::size_t workers, Clock::duration idle_delay, std::function<void()> on_idle,
+                 JobAdmission admission)
+    : idle_delay_(idle_delay),
+      on_idle_(std::move(on_idle)),
+      may_start_(std::move(admission.may_start)),
+      waiting_(admission.max_waiting) {
   workers = std::max<std::size_t>(workers, 1);
   idle_.reserve(workers);
   sleepers_.reserve(workers);
@@ -30,15 +36,18 @@ JobPool::~JobPool() { Stop(); }
 
 void JobPool::Stop() {
   std::vector<Queued> dropped;
+  std::vector<Queued> not_started;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     dropped.swap(queue_);
+    not_started = waiting_.TakeAll();
     idle_.clear();
   }
   for (auto& sleeper : sleepers_) sleeper->wake.notify_one();
   // Dropped tasks may post again; they go after the lock is released.
   dropped.clear();
+  not_started.clear();
   for (platform::Thread& thread : threads_) thread.Join();
 }
 
@@ -47,13 +56,57 @@ std::uint64_t JobPool::NewTicket() {
   return next_ticket_++;
 }
 
+void JobPool::Start(std::uint64_t ticket, std::uint64_t client, Task task, Failure failed,
+                    Refusal refused) {
+  Sleeper* sleeper = nullptr;
+  std::optional<Queued> left_out;
+  {
+    std::lock_guard lock(mutex_);
+    // The server is being torn down; the task is dropped with its exchange.
+    if (stopping_) return;
+    left_out = waiting_.Push(client, Queued{ticket, next_order_++, std::move(task),
+                                            std::move(failed), std::move(refused)});
+    NoteRefusal(left_out.has_value());
+    if (HasTask()) sleeper = TakeSleeper();
+  }
+  if (sleeper) sleeper->wake.notify_one();
+  if (left_out && left_out->refused) left_out->refused();
+}
+
+void JobPool::NoteRefusal(bool refused) {
+  if (refused) {
+    if (refused_++ == 0) {
+      base::Logf("job queue full ({} jobs waiting): new jobs are refused", waiting_.size());
+    }
+    return;
+  }
+  if (refused_ > 0) {
+    base::Logf("job queue: taking new jobs again, after refusing {}", refused_);
+    refused_ = 0;
+  }
+}
+
+void JobPool::Wake() {
+  std::vector<Sleeper*> woken;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || !HasTask()) return;
+    while (woken.size() < waiting_.size() + queue_.size()) {
+      Sleeper* sleeper = TakeSleeper();
+      if (!sleeper) break;
+      woken.push_back(sleeper);
+    }
+  }
+  for (Sleeper* sleeper : woken) sleeper->wake.notify_one();
+}
+
 void JobPool::Post(std::uint64_t ticket, Task task, Failure failed) {
   Sleeper* sleeper = nullptr;
   {
     std::lock_guard lock(mutex_);
     // The server is being torn down; the task is dropped with its exchange.
     if (stopping_) return;
-    queue_.push_back(Queued{ticket, next_order_++, std::move(task), std::move(failed)});
+    queue_.push_back(Queued{ticket, next_order_++, std::move(task), std::move(failed), nullptr});
     std::push_heap(queue_.begin(), queue_.end(), RunsLater);
     sleeper = TakeSleeper();
   }
@@ -76,9 +129,7 @@ JobPool::Sleeper* JobPool::TakeSleeper() {
 void JobPool::Work(Sleeper& me) {
   std::unique_lock lock(mutex_);
   while (WaitForTask(lock, me)) {
-    std::pop_heap(queue_.begin(), queue_.end(), RunsLater);
-    Queued item = std::move(queue_.back());
-    queue_.pop_back();
+    Queued item = TakeTask();
     ++running_;
     lock.unlock();
     RunGuarded(item);
@@ -87,8 +138,20 @@ void JobPool::Work(Sleeper& me) {
     lock.lock();
     --running_;
     ran_since_idle_call_ = true;
-    if (running_ == 0 && queue_.empty()) idle_since_ = Clock::now();
+    if (running_ == 0 && queue_.empty() && waiting_.empty()) idle_since_ = Clock::now();
   }
+}
+
+bool JobPool::HasTask() const {
+  return !queue_.empty() || (!waiting_.empty() && (!may_start_ || may_start_()));
+}
+
+JobPool::Queued JobPool::TakeTask() {
+  if (queue_.empty()) return waiting_.Pop();
+  std::pop_heap(queue_.begin(), queue_.end(), RunsLater);
+  Queued item = std::move(queue_.back());
+  queue_.pop_back();
+  return item;
 }
 
 void JobPool::RunGuarded(Queued& item) {
@@ -113,7 +176,7 @@ void JobPool::RunGuarded(Queued& item) {
 bool JobPool::WaitForTask(std::unique_lock<std::mutex>& lock, Sleeper& me) {
   for (;;) {
     if (stopping_) return false;
-    if (!queue_.empty()) return true;
+    if (HasTask()) return true;
     // One worker, the last to finish, times the idle spell; the others sleep.
     if (!ran_since_idle_call_ || running_ > 0 || timing_idle_) {
       Sleep(lock, me);

@@ -12,13 +12,28 @@
 #include <vector>
 
 #include "platform/thread.hpp"
+#include "service/http/fair_queue.hpp"
 
 namespace service {
 
-// Runs blocking work on a fixed set of worker threads, oldest ticket first: a job
-// takes a ticket when it arrives and every task of that job is queued under it,
-// so a job that comes back after waiting for its client goes ahead of the jobs
-// that arrived after it. Nothing waits on a worker but running tasks.
+// Which new jobs a JobPool starts.
+struct JobAdmission {
+  // How many jobs may wait to start at once.
+  std::size_t max_waiting = SIZE_MAX;
+  // False while new jobs must wait before they start (memory held is at its
+  // budget, say); the pool asks again after Wake. Called under the pool's
+  // lock: it must be quick and must not call the pool.
+  std::function<bool()> may_start;
+};
+
+// Runs blocking work on a fixed set of worker threads. A job takes a ticket when
+// it arrives; its first task waits among the jobs waiting to start, which start
+// in turn across their clients (FairQueue), a bounded number of them, and only
+// while the pool's admission lets them. Every later task of a job that has
+// started is queued under its ticket and runs before any new job starts, oldest
+// ticket first, so a job that comes back after waiting for its client goes
+// ahead of the jobs that arrived after it. Nothing waits on a worker but
+// running tasks.
 //
 // An idle worker that went idle last is woken first: a steady stream of jobs
 // keeps landing on the same worker, whose caches still hold the last job's
@@ -35,9 +50,12 @@ class JobPool {
   // Called on the worker in place of the rest of a task that threw, with what it
   // threw.
   using Failure = std::function<void(std::string_view what)>;
+  // Called in place of a job that is not queued, because too many wait.
+  using Refusal = std::function<void()>;
   using Clock = std::chrono::steady_clock;
 
-  JobPool(std::size_t workers, Clock::duration idle_delay, std::function<void()> on_idle);
+  JobPool(std::size_t workers, Clock::duration idle_delay, std::function<void()> on_idle,
+          JobAdmission admission = {});
   // Stop.
   ~JobPool();
   JobPool(const JobPool&) = delete;
@@ -46,9 +64,23 @@ class JobPool {
   // A ticket for a job that has just arrived; later jobs get larger ones.
   std::uint64_t NewTicket();
 
-  // Queues `task` under `ticket`; `failed`, when given, answers for it if it
-  // throws. Safe from any thread.
+  // Queues `task`, the first task of the job `ticket` of `client`, among the
+  // jobs waiting to start; `failed`, when given, answers for it if it throws.
+  // When max_waiting jobs wait already, one job is refused instead: the newest
+  // of the client with the most jobs waiting, when it has at least two more
+  // than `client`, otherwise this one. The refused job's `refused` is called
+  // on this thread before Start returns (its task is never run). Safe from any
+  // thread.
+  void Start(std::uint64_t ticket, std::uint64_t client, Task task, Failure failed,
+             Refusal refused);
+
+  // Queues `task`, a later task of a job that has started, under `ticket`;
+  // `failed`, when given, answers for it if it throws. Safe from any thread.
   void Post(std::uint64_t ticket, Task task, Failure failed = nullptr);
+
+  // The admission's may_start may have turned true: wakes workers for the jobs
+  // waiting to start. Safe from any thread.
+  void Wake();
 
   // Drops what is still queued, waits for the running tasks to end and ends the
   // workers; tasks posted later are dropped. Safe more than once.
@@ -62,6 +94,7 @@ class JobPool {
     std::uint64_t order;  // among the tasks of one ticket: first queued, first run
     Task task;
     Failure failed;
+    Refusal refused;
   };
   // A worker's own wake-up call, so that the pool chooses who wakes.
   struct Sleeper {
@@ -72,6 +105,12 @@ class JobPool {
   static bool RunsLater(const Queued& a, const Queued& b);
 
   void Work(Sleeper& me);
+  // A task can be taken now: a started job's, or a new job's that may start.
+  bool HasTask() const;
+  // Takes the next task: a started job's first. HasTask must hold.
+  Queued TakeTask();
+  // Logs when the pool begins refusing jobs, and when it queues one again.
+  void NoteRefusal(bool refused);
   static void RunGuarded(Queued& item);
   // Waits until there is a task or the pool stops; false when it stops. Calls
   // on_idle_ on the way when the pool has been idle long enough.
@@ -85,10 +124,13 @@ class JobPool {
 
   const Clock::duration idle_delay_;
   const std::function<void()> on_idle_;
+  const std::function<bool()> may_start_;
 
   std::mutex mutex_;
   std::vector<Sleeper*> idle_;  // the worker that went idle last at the back
-  std::vector<Queued> queue_;   // a heap under RunsLater
+  std::vector<Queued> queue_;   // the started jobs' tasks, a heap under RunsLater
+  FairQueue<Queued> waiting_;   // the new jobs' first tasks
+  std::size_t refused_ = 0;     // jobs refused since the pool last queued one
   std::uint64_t next_ticket_ = 0;
   std::uint64_t next_order_ = 0;
   std::size_t running_ = 0;

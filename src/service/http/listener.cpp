@@ -127,24 +127,25 @@ void Listener::OnAccept(const beast::error_code& ec, Socket socket) {
     DoRetryLater();
     return;
   }
-  if (!Admit(socket)) {
+  PeerCheck::Verdict verdict = Admit(socket);
+  if (!verdict.serve) {
     beast::error_code ignored;
     socket.close(ignored);
     DoAccept();
     return;
   }
-  auto session = std::make_shared<HttpSession>(core_, std::move(socket));
+  auto session = std::make_shared<HttpSession>(core_, std::move(socket), verdict.process);
   session->Start();
   DoAccept();
 }
 
-bool Listener::Admit(const Socket& socket) {
+PeerCheck::Verdict Listener::Admit(const Socket& socket) {
   beast::error_code ec;
   tcp::endpoint local = socket.local_endpoint(ec);
-  if (ec) return false;
+  if (ec) return {};
   tcp::endpoint remote = socket.remote_endpoint(ec);
   // Reset by the client already: nothing to serve.
-  if (ec) return false;
+  if (ec) return {};
   return core_.peers().Admit(local, remote);
 }
 

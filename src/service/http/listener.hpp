@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "service/http/net.hpp"
+#include "service/http/peer_check.hpp"
 
 namespace service {
 
@@ -39,8 +40,9 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void DoAccept();
   void OnAccept(const beast::error_code& ec, Socket socket);
   void DoRetryLater();
-  // Whether the server's PeerCheck admits the connection on `socket`.
-  bool Admit(const Socket& socket);
+  // Whether the server's PeerCheck admits the connection on `socket`, and
+  // the client's process when known.
+  PeerCheck::Verdict Admit(const Socket& socket);
   // Makes room for one more connection, or arranges for DoAccept to run again
   // once there is room; false when nothing may be accepted yet.
   bool MakeRoom();

@@ -16,11 +16,12 @@ platform::IpEndpoint ToIpEndpoint(const tcp::endpoint& endpoint) {
 PeerCheck::PeerCheck(std::unique_ptr<platform::ConnectionOwners> owners)
     : owners_(std::move(owners)) {}
 
-bool PeerCheck::Admit(const tcp::endpoint& local, const tcp::endpoint& remote) {
+PeerCheck::Verdict PeerCheck::Admit(const tcp::endpoint& local, const tcp::endpoint& remote) {
   platform::IpEndpoint server = ToIpEndpoint(local);
   platform::IpEndpoint client = ToIpEndpoint(remote);
   // A peer on another machine has no process here to ask about.
-  if (!client.IsLoopback() && client.address != server.address) return true;
+  if (!client.IsLoopback() && client.address != server.address)
+    return {.serve = true, .process = std::nullopt};
   platform::ClientLookup lookup = owners_->FindClient(client, server);
   const base::Result<platform::ProcessUser>& self = owners_->Self();
   if (lookup.outcome == platform::ClientLookup::Outcome::kFound && self.ok() &&
@@ -31,7 +32,7 @@ bool PeerCheck::Admit(const tcp::endpoint& local, const tcp::endpoint& remote) {
   if (!decision.log.empty() && !(decision.log_once && std::exchange(told_not_reported_, true))) {
     base::Log(decision.log);
   }
-  return decision.serve;
+  return {.serve = decision.serve, .process = decision.serve ? lookup.client.pid : std::nullopt};
 }
 
 }  // namespace service

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/connection_owner.hpp"
 #include "service/http/net.hpp"
@@ -16,10 +18,17 @@ class PeerCheck {
  public:
   explicit PeerCheck(std::unique_ptr<platform::ConnectionOwners> owners);
 
+  // What Admit says of a connection.
+  struct Verdict {
+    bool serve = false;
+    // The client's process, when the system's table names it.
+    std::optional<std::uint32_t> process;
+  };
+
   // Whether to serve the connection whose ends, as this service sees them, are
   // `local` and `remote`. Reads the system's TCP table for a local client.
   // One call at a time.
-  bool Admit(const tcp::endpoint& local, const tcp::endpoint& remote);
+  Verdict Admit(const tcp::endpoint& local, const tcp::endpoint& remote);
 
  private:
   std::unique_ptr<platform::ConnectionOwners> owners_;

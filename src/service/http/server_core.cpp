@@ -59,9 +59,12 @@ ServerCore::ServerCore(std::string address, std::shared_ptr<Handler> handler,
       limits_(limits),
       peers_(platform::SystemConnectionOwners()),
       connections_(ConnectionCapacity(std::max<std::size_t>(render_workers, 1) + kWaitingWorkers)),
-      jobs_(std::max<std::size_t>(render_workers, 1), kIdleBeforeRelease,
-            platform::ReleaseFreeMemory),
+      replies_(limits.reply_bytes),
+      jobs_(
+          std::max<std::size_t>(render_workers, 1), kIdleBeforeRelease, platform::ReleaseFreeMemory,
+          {.max_waiting = limits.waiting_jobs, .may_start = [this] { return !replies_.Spent(); }}),
       waits_(kWaitingWorkers, kIdleBeforeRelease, nullptr) {
+  replies_.OnRoom([this] { jobs_.Wake(); });
   for (std::size_t i = 0; i < IoThreads(); ++i) {
     contexts_.push_back(std::make_unique<net::io_context>(1));
   }

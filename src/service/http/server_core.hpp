@@ -14,6 +14,7 @@
 #include "base/error.hpp"
 #include "platform/thread.hpp"
 #include "service/handler.hpp"
+#include "service/http/byte_budget.hpp"
 #include "service/http/connection_table.hpp"
 #include "service/http/job_pool.hpp"
 #include "service/http/net.hpp"
@@ -44,6 +45,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   const ServerLimits& limits() const { return limits_; }
   JobPool& jobs() { return jobs_; }
   JobPool& waits() { return waits_; }
+  // The bytes of the replies the connections hold, against limits().reply_bytes.
+  ByteBudget& replies() { return replies_; }
   ConnectionTable& connections() { return connections_; }
   // Whose connections are served; used by the listener alone.
   PeerCheck& peers() { return peers_; }
@@ -90,6 +93,7 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // handlers may touch still exists.
   PeerCheck peers_;
   ConnectionTable connections_;
+  ByteBudget replies_;
   JobPool jobs_;
   JobPool waits_;
   std::vector<std::unique_ptr<net::io_context>> contexts_;

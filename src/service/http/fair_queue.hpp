@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace service {
+
+// Jobs waiting to start, taken in turn across their clients: each Pop takes the
+// oldest job of the next client in the round, so that a client with many jobs
+// waiting delays another client's job by at most one of its own. It holds at
+// most `capacity` jobs; when full, the client with the most jobs waiting gives
+// way to the others. Not safe from several threads at once.
+template <typename T>
+class FairQueue {
+ public:
+  using Client = std::uint64_t;
+
+  explicit FairQueue(std::size_t capacity) : capacity_(capacity) {}
+
+  // Queues `item` as `client`'s newest job. When the queue is full, the newest
+  // job of the client with the most jobs waiting is taken out to make room,
+  // provided that client has at least two more waiting than `client`;
+  // otherwise `item` is not queued. Returns the job left out, if any.
+  std::optional<T> Push(Client client, T item) {
+    std::optional<T> refused;
+    if (size_ >= capacity_) {
+      refused = MakeRoomFor(client);
+      if (!refused) return item;
+    }
+    std::deque<T>& jobs = by_client_[client];
+    if (jobs.empty()) turn_.push_back(client);
+    jobs.push_back(std::move(item));
+    ++size_;
+    return refused;
+  }
+
+  // The next job in turn. The queue must not be empty.
+  T Pop() {
+    Client client = turn_.front();
+    turn_.pop_front();
+    auto found = by_client_.find(client);
+    T item = std::move(found->second.front());
+    found->second.pop_front();
+    --size_;
+    if (found->second.empty()) {
+      by_client_.erase(found);
+    } else {
+      turn_.push_back(client);
+    }
+    return item;
+  }
+
+  // Takes every job out, in no particular order.
+  std::vector<T> TakeAll() {
+    std::vector<T> all;
+    all.reserve(size_);
+    for (auto& [client, jobs] : by_client_) {
+      for (T& item : jobs) all.push_back(std::move(item));
+    }
+    by_client_.clear();
+    turn_.clear();
+    size_ = 0;
+    return all;
+  }
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::size_t Waiting(Client client) const {
+    auto found = by_client_.find(client);
+    return found == by_client_.end() ? 0 : found->second.size();
+  }
+
+  // Takes out the newest job of the client with the most waiting, when that is
+  // at least two more than `client` has.
+  std::optional<T> MakeRoomFor(Client client) {
+    auto largest = by_client_.end();
+    for (auto it = by_client_.begin(); it != by_client_.end(); ++it) {
+      if (largest == by_client_.end() || it->second.size() > largest->second.size()) largest = it;
+    }
+    if (largest == by_client_.end() || largest->second.size() < Waiting(client) + 2) {
+      return std::nullopt;
+    }
+    T item = std::move(largest->second.back());
+    largest->second.pop_back();
+    --size_;
+    // The largest client keeps at least one job, so it stays in the round.
+    return item;
+  }
+
+  const std::size_t capacity_;
+  std::map<Client, std::deque<T>> by_client_;
+  std::deque<Client> turn_;  // the clients with jobs waiting, the next in turn first
+  std::size_t size_ = 0;
+};
+
+}  // namespace service
