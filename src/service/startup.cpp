@@ -21,14 +21,15 @@ namespace service {
 namespace {
 
 // A -workers value: a whole number from 1 to kMaxRenderWorkers, digits only.
-std::optional<std::size_t> ParseWorkerCount(const std::string& text) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
+// A count in decimal digits alone, from 1 to `most`.
+std::optional<std::size_t> ParseCount(const std::string& text, std::size_t most) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
   std::size_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<std::size_t>(c - '0');
   }
-  if (value < 1 || value > kMaxRenderWorkers) return std::nullopt;
+  if (value < 1 || value > most) return std::nullopt;
   return value;
 }
 
@@ -86,6 +87,13 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options,
                    "how long a request's body may take to arrive after its head");
   const std::string* reply_time_limit = flags.String("reply-time-limit", options->reply_time_limit,
                                                      "how long a client may take to read a reply");
+  const std::string* max_waiting_jobs =
+      flags.String("max-waiting-jobs", std::to_string(options->max_waiting_jobs),
+                   "how many jobs may wait to start; past it one is answered 503 (1-100000)");
+  const std::string* reply_memory_limit =
+      flags.String("reply-memory-limit", "256MiB",
+                   "bytes of replies not yet read by their clients at which new jobs wait "
+                   "(bytes, KiB, MiB)");
   switch (flags.Parse(args, err)) {
     case FlagSet::Outcome::kHelp:
       return 0;
@@ -105,7 +113,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options,
   options->journal = *journal;
   options->journal_keep_pdf = *journal_keep_pdf;
   options->job_follow_window = *job_follow_window;
-  std::optional<std::size_t> worker_count = ParseWorkerCount(*workers);
+  std::optional<std::size_t> worker_count = ParseCount(*workers, kMaxRenderWorkers);
   if (!worker_count) {
     err << "invalid value \"" << *workers << "\" for flag -workers\n" << flags.Usage();
     return 2;
@@ -117,6 +125,20 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* options,
     return 2;
   }
   options->log_max_bytes = *log_max_bytes;
+  std::optional<std::size_t> waiting = ParseCount(*max_waiting_jobs, kMaxWaitingJobs);
+  if (!waiting) {
+    err << "invalid value \"" << *max_waiting_jobs << "\" for flag -max-waiting-jobs\n"
+        << flags.Usage();
+    return 2;
+  }
+  options->max_waiting_jobs = *waiting;
+  std::optional<std::size_t> reply_bytes = ParseByteSize(*reply_memory_limit);
+  if (!reply_bytes || *reply_bytes == 0) {
+    err << "invalid value \"" << *reply_memory_limit << "\" for flag -reply-memory-limit\n"
+        << flags.Usage();
+    return 2;
+  }
+  options->reply_memory_limit = *reply_bytes;
   options->body_time_limit = *body_time_limit;
   options->reply_time_limit = *reply_time_limit;
   if (!CheckDuration("journal-keep-pdf", options->journal_keep_pdf, true, flags, err) ||
@@ -132,6 +154,8 @@ ServerLimits ServerLimitsOf(const CommandLine& options) {
   ServerLimits limits;
   limits.body = ParseDuration(options.body_time_limit).value();
   limits.reply = ParseDuration(options.reply_time_limit).value();
+  limits.waiting_jobs = options.max_waiting_jobs;
+  limits.reply_bytes = options.reply_memory_limit;
   return limits;
 }
 

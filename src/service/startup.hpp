@@ -47,12 +47,21 @@ struct CommandLine {
   // be taken by the client; past either the connection is closed.
   std::string body_time_limit = "10s";
   std::string reply_time_limit = "30s";
+  // How many jobs may wait to start at once (1 to kMaxWaitingJobs); past it a
+  // new one is answered 503.
+  std::size_t max_waiting_jobs = 256;
+  // The bytes of replies held at once (written, not yet taken by their clients)
+  // at which new jobs wait before they start.
+  std::size_t reply_memory_limit = std::size_t{256} << 20;
 };
+
+// The most jobs -max-waiting-jobs lets wait.
+constexpr std::size_t kMaxWaitingJobs = 100000;
 
 // The most render workers -workers accepts.
 constexpr std::size_t kMaxRenderWorkers = 256;
 
-// The server's time limits the command line sets; it must have been parsed.
+// The server's limits the command line sets; it must have been parsed.
 ServerLimits ServerLimitsOf(const CommandLine& options);
 
 // Parses the arguments after the program name into `*options`. Returns the exit

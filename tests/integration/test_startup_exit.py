@@ -33,8 +33,14 @@ USAGE_LINES = [
     "  -log-max-size string",
     "    \tlog size past which it is kept as .1 and started anew (bytes, KiB, MiB; 0: never) "
     '(default "50MiB")',
+    "  -max-waiting-jobs string",
+    '    \thow many jobs may wait to start; past it one is answered 503 (1-100000) '
+    '(default "256")',
     "  -printer-config string",
     '    \tpath to printer config JSON (default "printer_config.json")',
+    "  -reply-memory-limit string",
+    "    \tbytes of replies not yet read by their clients at which new jobs wait "
+    '(bytes, KiB, MiB) (default "256MiB")',
     "  -reply-time-limit string",
     '    \thow long a client may take to read a reply (default "30s")',
     "  -workdir string",

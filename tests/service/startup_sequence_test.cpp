@@ -204,8 +204,12 @@ TEST(ParseCommandLineTest, HelpAndErrorsGiveTheExitStatus) {
       "\"zefran.log\")\n"
       "  -log-max-size string\n    \tlog size past which it is kept as .1 and started anew "
       "(bytes, KiB, MiB; 0: never) (default \"50MiB\")\n"
+      "  -max-waiting-jobs string\n    \thow many jobs may wait to start; past it one is "
+      "answered 503 (1-100000) (default \"256\")\n"
       "  -printer-config string\n    \tpath to printer config JSON (default "
       "\"printer_config.json\")\n"
+      "  -reply-memory-limit string\n    \tbytes of replies not yet read by their clients at "
+      "which new jobs wait (bytes, KiB, MiB) (default \"256MiB\")\n"
       "  -reply-time-limit string\n    \thow long a client may take to read a reply (default "
       "\"30s\")\n"
       "  -workdir string\n    \tworking directory for relative paths (created when missing)\n"
@@ -225,6 +229,10 @@ TEST(ParseCommandLineTest, HelpAndErrorsGiveTheExitStatus) {
       // A time limit of none would close every connection at once.
       {{"-body-time-limit", "0"}, 2, "invalid value \"0\" for flag -body-time-limit\n" + usage},
       {{"-reply-time-limit", "30"}, 2, "invalid value \"30\" for flag -reply-time-limit\n" + usage},
+      {{"-max-waiting-jobs", "0"}, 2, "invalid value \"0\" for flag -max-waiting-jobs\n" + usage},
+      {{"-reply-memory-limit", "0"},
+       2,
+       "invalid value \"0\" for flag -reply-memory-limit\n" + usage},
   };
   for (const auto& c : cases) {
     CommandLine options;
@@ -246,6 +254,18 @@ TEST(ParseCommandLineTest, TimeLimitsReachTheServer) {
   EXPECT_EQ(limits.head, std::chrono::seconds(5));
   EXPECT_EQ(ServerLimitsOf(CommandLine()).body, std::chrono::seconds(10));
   EXPECT_EQ(ServerLimitsOf(CommandLine()).reply, std::chrono::seconds(30));
+}
+
+TEST(ParseCommandLineTest, JobLimitsReachTheServer) {
+  CommandLine options;
+  std::ostringstream err;
+  ASSERT_EQ(
+      ParseCommandLine({"-max-waiting-jobs", "12", "-reply-memory-limit", "3MiB"}, &options, err),
+      -1);
+  EXPECT_EQ(ServerLimitsOf(options).waiting_jobs, 12u);
+  EXPECT_EQ(ServerLimitsOf(options).reply_bytes, std::size_t{3} << 20);
+  EXPECT_EQ(ServerLimitsOf(CommandLine()).waiting_jobs, 256u);
+  EXPECT_EQ(ServerLimitsOf(CommandLine()).reply_bytes, std::size_t{256} << 20);
 }
 
 }  // namespace

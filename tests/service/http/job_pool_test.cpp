@@ -186,5 +186,82 @@ TEST(JobPool, ATaskThatThrowsIsAnsweredByItsFailureAndTheWorkerGoesOn) {
   EXPECT_EQ(next_ran.get_future().wait_for(10s), std::future_status::ready);
 }
 
+// New jobs start one client after another, the oldest of each client first;
+// a later task of a job that has started goes before every new job.
+TEST(JobPool, StartsNewJobsInTurnAcrossClientsAfterTheStartedJobsTasks) {
+  JobPool pool(1, 1h, nullptr);
+  Gate gate;
+  Record record;
+  std::atomic<int> done = 0;
+  auto job = [&](std::string name) {
+    return [&record, &done, name] {
+      record.Add(name);
+      ++done;
+    };
+  };
+  const std::uint64_t started = pool.NewTicket();
+  std::promise<void> running;
+  pool.Start(
+      started, 9, [&] { running.set_value(), gate.Wait(); }, nullptr, nullptr);
+  ASSERT_EQ(running.get_future().wait_for(10s), std::future_status::ready);
+  for (const char* name : {"a1", "a2", "a3"})
+    pool.Start(pool.NewTicket(), 1, job(name), nullptr, nullptr);
+  pool.Start(pool.NewTicket(), 2, job("b1"), nullptr, nullptr);
+  pool.Start(pool.NewTicket(), 3, job("c1"), nullptr, nullptr);
+  pool.Post(started, job("started, later task"));
+  gate.Open();
+
+  ASSERT_TRUE(Eventually([&] { return done == 6; }));
+  EXPECT_EQ(record.entries(),
+            (std::vector<std::string>{"started, later task", "a1", "b1", "c1", "a2", "a3"}));
+}
+
+// A full queue refuses the newest job of a client holding far more of it than
+// the newcomer, and otherwise the newcomer; a refused job never runs.
+TEST(JobPool, AFullQueueRefusesTheNewcomerOrTheNewestJobOfTheLargestClient) {
+  JobPool pool(1, 1h, nullptr, {.max_waiting = 3, .may_start = nullptr});
+  Gate gate;
+  Record ran;
+  Record refused;
+  auto start = [&](std::uint64_t client, std::string name) {
+    pool.Start(
+        pool.NewTicket(), client, [&ran, name] { ran.Add(name); }, nullptr,
+        [&refused, name] { refused.Add(name); });
+  };
+  std::promise<void> running;
+  pool.Start(
+      pool.NewTicket(), 9, [&] { running.set_value(), gate.Wait(); }, nullptr, nullptr);
+  ASSERT_EQ(running.get_future().wait_for(10s), std::future_status::ready);
+  start(1, "a1");
+  start(1, "a2");
+  start(1, "a3");
+  start(2, "b1");  // a holds 3, b none: a's newest makes room
+  start(3, "c1");  // a holds 2, c none: a's newest again
+  start(4, "d1");  // a holds 1 like b and c: the newcomer is refused
+  EXPECT_EQ(refused.entries(), (std::vector<std::string>{"a3", "a2", "d1"}));
+  gate.Open();
+  ASSERT_TRUE(Eventually([&] { return ran.entries().size() == 3; }));
+  EXPECT_EQ(ran.entries(), (std::vector<std::string>{"a1", "b1", "c1"}));
+}
+
+// While the admission holds new jobs back they wait, and a started job's task
+// still runs; Wake lets them start once it allows.
+TEST(JobPool, NewJobsWaitWhileTheAdmissionHoldsThemBack) {
+  std::atomic<bool> may_start = false;
+  JobPool pool(2, 1h, nullptr, {.max_waiting = 10, .may_start = [&] { return may_start.load(); }});
+  Record record;
+  pool.Start(
+      pool.NewTicket(), 1, [&] { record.Add("new"); }, nullptr, nullptr);
+  pool.Post(pool.NewTicket(), [&] { record.Add("started"); });
+  ASSERT_TRUE(Eventually([&] { return !record.entries().empty(); }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(record.entries(), std::vector<std::string>{"started"});
+
+  may_start = true;
+  pool.Wake();
+  ASSERT_TRUE(Eventually([&] { return record.entries().size() == 2; }));
+  EXPECT_EQ(record.entries().back(), "new");
+}
+
 }  // namespace
 }  // namespace service

@@ -56,10 +56,11 @@ class FunctionHandler : public Handler {
 class RunningServer {
  public:
   explicit RunningServer(std::function<void(std::shared_ptr<Exchange>)> serve,
-                         ServerLimits limits = {})
+                         ServerLimits limits = {},
+                         std::size_t render_workers = kDefaultRenderWorkers)
       : server_(
             "127.0.0.1:0", std::make_shared<FunctionHandler>(std::move(serve)),
-            [this](uint16_t port) { bound_.set_value(port); }, limits) {
+            [this](uint16_t port) { bound_.set_value(port); }, limits, render_workers) {
     std::future<uint16_t> bound = bound_.get_future();
     served_ = std::async(std::launch::async, [this] { return server_.ListenAndServe(); });
     if (bound.wait_for(std::chrono::seconds(10)) == std::future_status::ready) port_ = bound.get();
@@ -91,6 +92,8 @@ class Client {
   explicit Client(const tcp::endpoint& endpoint) { socket_.connect(endpoint); }
 
   void Write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
+  // Says it sends nothing more (a FIN), still reading what comes.
+  void ShutdownSend() { socket_.shutdown(tcp::socket::shutdown_send); }
   // Writes what it can; the error when the peer has gone.
   boost::system::error_code TryWrite(const std::string& bytes) {
     boost::system::error_code ec;
