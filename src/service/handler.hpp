@@ -113,9 +113,9 @@ class JobExchange {
 
   // Ends this step and reads the request body, at most `limit` bytes (a longer
   // body is cut there and the rest is left unread), holding no worker while the
-  // client sends it; then queues `next` with what was read, ahead of jobs that
-  // arrived later. A body that came along with the request's head goes to
-  // `next` at once, on the same worker. At most once per job, before Send.
+  // client sends it; then queues `next` with what was read, as this client's
+  // newest task among the jobs' waiting ones. A body that came along with the request's head goes
+  // to `next` at once, on the same worker. At most once per job, before Send.
   virtual void ReadBodyThen(std::size_t limit, BodyStep next) = 0;
 
   // Ends this step and queues `step` on the workers kept for waiting on other

@@ -26,18 +26,10 @@ class FairQueue {
   // job of the client with the most jobs waiting is taken out to make room,
   // provided that client has at least two more waiting than `client`;
   // otherwise `item` is not queued. Returns the job left out, if any.
-  std::optional<T> Push(Client client, T item) {
-    std::optional<T> refused;
-    if (size_ >= capacity_) {
-      refused = MakeRoomFor(client);
-      if (!refused) return item;
-    }
-    std::deque<T>& jobs = by_client_[client];
-    if (jobs.empty()) turn_.push_back(client);
-    jobs.push_back(std::move(item));
-    ++size_;
-    return refused;
-  }
+  std::optional<T> Push(Client client, T item) { return Push(client, std::move(item), true); }
+
+  // Queues `item` as `client`'s newest job even when the queue is full.
+  void PushAlways(Client client, T item) { Push(client, std::move(item), false); }
 
   // The next job in turn. The queue must not be empty.
   T Pop() {
@@ -72,6 +64,19 @@ class FairQueue {
   std::size_t size() const { return size_; }
 
  private:
+  std::optional<T> Push(Client client, T item, bool bounded) {
+    std::optional<T> refused;
+    if (bounded && size_ >= capacity_) {
+      refused = MakeRoomFor(client);
+      if (!refused) return item;
+    }
+    std::deque<T>& jobs = by_client_[client];
+    if (jobs.empty()) turn_.push_back(client);
+    jobs.push_back(std::move(item));
+    ++size_;
+    return refused;
+  }
+
   std::size_t Waiting(Client client) const {
     auto found = by_client_.find(client);
     return found == by_client_.end() ? 0 : found->second.size();

@@ -73,6 +73,18 @@ void JobPool::Start(std::uint64_t ticket, std::uint64_t client, Task task, Failu
   if (left_out && left_out->refused) left_out->refused();
 }
 
+void JobPool::Resume(std::uint64_t client, Task task, Failure failed) {
+  Sleeper* sleeper = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    waiting_.PushAlways(client,
+                        Queued{0, next_order_++, std::move(task), std::move(failed), nullptr});
+    if (HasTask()) sleeper = TakeSleeper();
+  }
+  if (sleeper) sleeper->wake.notify_one();
+}
+
 void JobPool::NoteRefusal(bool refused) {
   if (refused) {
     if (refused_++ == 0) {

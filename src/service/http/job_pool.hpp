@@ -27,13 +27,12 @@ struct JobAdmission {
 };
 
 // Runs blocking work on a fixed set of worker threads. A job takes a ticket when
-// it arrives; its first task waits among the jobs waiting to start, which start
-// in turn across their clients (FairQueue), a bounded number of them, and only
-// while the pool's admission lets them. Every later task of a job that has
-// started is queued under its ticket and runs before any new job starts, oldest
-// ticket first, so a job that comes back after waiting for its client goes
-// ahead of the jobs that arrived after it. Nothing waits on a worker but
-// running tasks.
+// it arrives. The tasks of the clients' jobs (Start, Resume) wait in one queue
+// and are taken in turn across the clients (FairQueue), each client's in the
+// order queued, while the pool's admission lets them; the queue holds a
+// bounded number of them, past which Start refuses a job. A task posted under
+// a ticket (Post) runs before any of those, oldest ticket first. Nothing waits
+// on a worker but running tasks.
 //
 // An idle worker that went idle last is woken first: a steady stream of jobs
 // keeps landing on the same worker, whose caches still hold the last job's
@@ -74,12 +73,17 @@ class JobPool {
   void Start(std::uint64_t ticket, std::uint64_t client, Task task, Failure failed,
              Refusal refused);
 
-  // Queues `task`, a later task of a job that has started, under `ticket`;
+  // Queues `task`, a later task of a job Start took (say once its client has
+  // sent what it waited for), as `client`'s newest task among the waiting ones;
+  // never refused, though it counts against max_waiting. Safe from any thread.
+  void Resume(std::uint64_t client, Task task, Failure failed);
+
+  // Queues `task` under `ticket`, ahead of the clients' waiting tasks;
   // `failed`, when given, answers for it if it throws. Safe from any thread.
   void Post(std::uint64_t ticket, Task task, Failure failed = nullptr);
 
-  // The admission's may_start may have turned true: wakes workers for the jobs
-  // waiting to start. Safe from any thread.
+  // The admission's may_start may have turned true: wakes workers for the
+  // clients' waiting tasks. Safe from any thread.
   void Wake();
 
   // Drops what is still queued, waits for the running tasks to end and ends the
@@ -105,9 +109,10 @@ class JobPool {
   static bool RunsLater(const Queued& a, const Queued& b);
 
   void Work(Sleeper& me);
-  // A task can be taken now: a started job's, or a new job's that may start.
+  // A task can be taken now: a posted one, or a client's while the admission
+  // lets it.
   bool HasTask() const;
-  // Takes the next task: a started job's first. HasTask must hold.
+  // Takes the next task: a posted one first. HasTask must hold.
   Queued TakeTask();
   // Logs when the pool begins refusing jobs, and when it queues one again.
   void NoteRefusal(bool refused);
@@ -128,8 +133,8 @@ class JobPool {
 
   std::mutex mutex_;
   std::vector<Sleeper*> idle_;  // the worker that went idle last at the back
-  std::vector<Queued> queue_;   // the started jobs' tasks, a heap under RunsLater
-  FairQueue<Queued> waiting_;   // the new jobs' first tasks
+  std::vector<Queued> queue_;   // the posted tasks, a heap under RunsLater
+  FairQueue<Queued> waiting_;   // the clients' tasks
   std::size_t refused_ = 0;     // jobs refused since the pool last queued one
   std::uint64_t next_ticket_ = 0;
   std::uint64_t next_order_ = 0;

@@ -92,9 +92,12 @@ void ServerExchange::ReadBodyThen(std::size_t limit, BodyStep next) {
   }
   auto resume = [self = shared_from_this(),
                  next = std::move(next)](base::Result<std::string> body) mutable {
-    self->Queue([self, next = std::move(next), body = std::move(body)]() mutable {
-      if (self->StartsNow()) next(*self, std::move(body));
-    });
+    self->core_->jobs().Resume(
+        self->client_,
+        [self, next = std::move(next), body = std::move(body)]() mutable {
+          if (self->StartsNow()) next(*self, std::move(body));
+        },
+        self->Failure());
   };
   // An answered request has no body left to read.
   if (answered_) {

@@ -53,7 +53,6 @@ class ServerExchange : public Exchange,
   void OnSessionThread(Fn&& fn);
   // Queues `task` on `pool` under the job's ticket, answered for by failed_.
   void Queue(JobPool& pool, std::function<void()> task);
-  void Queue(std::function<void()> task) { Queue(core_->jobs(), std::move(task)); }
   // Answers for a task of the job that threw: through failed_, or 500.
   JobPool::Failure Failure();
 

@@ -186,9 +186,10 @@ TEST(JobPool, ATaskThatThrowsIsAnsweredByItsFailureAndTheWorkerGoesOn) {
   EXPECT_EQ(next_ran.get_future().wait_for(10s), std::future_status::ready);
 }
 
-// New jobs start one client after another, the oldest of each client first;
-// a later task of a job that has started goes before every new job.
-TEST(JobPool, StartsNewJobsInTurnAcrossClientsAfterTheStartedJobsTasks) {
+// The clients' tasks run one client after another, the oldest of each client
+// first, a resumed task after the client's earlier ones; a posted task goes
+// before them all.
+TEST(JobPool, RunsTheClientsTasksInTurnAfterThePostedOnes) {
   JobPool pool(1, 1h, nullptr);
   Gate gate;
   Record record;
@@ -208,12 +209,13 @@ TEST(JobPool, StartsNewJobsInTurnAcrossClientsAfterTheStartedJobsTasks) {
     pool.Start(pool.NewTicket(), 1, job(name), nullptr, nullptr);
   pool.Start(pool.NewTicket(), 2, job("b1"), nullptr, nullptr);
   pool.Start(pool.NewTicket(), 3, job("c1"), nullptr, nullptr);
-  pool.Post(started, job("started, later task"));
+  pool.Resume(2, job("b resumed"), nullptr);
+  pool.Post(started, job("posted"));
   gate.Open();
 
-  ASSERT_TRUE(Eventually([&] { return done == 6; }));
+  ASSERT_TRUE(Eventually([&] { return done == 7; }));
   EXPECT_EQ(record.entries(),
-            (std::vector<std::string>{"started, later task", "a1", "b1", "c1", "a2", "a3"}));
+            (std::vector<std::string>{"posted", "a1", "b1", "c1", "a2", "b resumed", "a3"}));
 }
 
 // A full queue refuses the newest job of a client holding far more of it than

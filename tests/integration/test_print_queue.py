@@ -1,0 +1,111 @@
+"""The queue of print jobs as callers meet it: a print whose page gave up and
+closed its connection before the job started is not printed (its page's retry
+would otherwise print it twice), and past the jobs the queue holds a print is
+answered 503 with Retry-After at once."""
+
+import glob
+import json
+import os
+import re
+import socket
+import threading
+import time
+import unittest
+
+import harness
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+DROPPED = 'POST "/print": the client went away before the job started; it was dropped'
+BUSY = (json.dumps({"statuscode": 1, "message": "too many jobs waiting"},
+                   separators=(",", ":")) + "\n").encode()
+
+
+def long_note():
+    """A promissory note of about 250 pages: tens of milliseconds of rendering."""
+    with open(os.path.join(EXAMPLES, "pagare_avales.json"), encoding="utf-8") as f:
+        note = json.load(f)
+    note["data"]["avalDireccion"] = note["data"]["avalDireccion"][:1] * 1500
+    return json.dumps(note).encode()
+
+
+def print_request(port, body):
+    head = (f"POST /print HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+            f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n\r\n")
+    return head.encode() + body
+
+
+def hold_the_worker(svc, count, path="/preview"):
+    """`count` requests for the long note at once, each on its connection, so
+    that the one render worker is busy for a while; returns their threads and
+    the list their replies go to, as (status, headers, body)."""
+    body = long_note()
+    replies = []
+
+    def send():
+        replies.append(svc.request("POST", path, body=body))
+
+    threads = [threading.Thread(target=send) for _ in range(count)]
+    for thread in threads:
+        thread.start()
+    return threads, replies
+
+
+class QueueTest(unittest.TestCase):
+    def start(self, *extra_args):
+        svc = harness.Service(env={"ZEFRAN_PRINTER_NAME": "as_pdf"},
+                              extra_args=["-workers", "1", *extra_args])
+        self.addCleanup(svc.close)
+        svc.start()
+        svc.wait_listening()
+        return svc
+
+    def saved_pdfs(self, svc):
+        return glob.glob(os.path.join(svc.output_dir, "zefran-*.pdf"))
+
+    def test_a_print_whose_page_gave_up_before_it_started_is_not_printed(self):
+        svc = self.start()
+        holders, _ = hold_the_worker(svc, 40)
+        time.sleep(0.3)
+        calibrate = json.dumps({"template": "calibrate"}).encode()
+        tellers = []
+        for _ in range(5):
+            teller = socket.create_connection(("127.0.0.1", svc.port), timeout=10)
+            teller.sendall(print_request(svc.port, calibrate))
+            tellers.append(teller)
+        time.sleep(0.2)
+        for teller in tellers:
+            teller.close()
+        for thread in holders:
+            thread.join(60)
+
+        for _ in range(500):
+            if svc.log_messages().count(DROPPED) >= 5:
+                break
+            time.sleep(0.02)
+        self.assertEqual(svc.log_messages().count(DROPPED), 5, svc.diagnostics())
+        self.assertEqual(self.saved_pdfs(svc), [])
+        status, _, _ = svc.request("POST", "/print", body=calibrate)
+        self.assertEqual(status, 200)
+        self.assertEqual(len(self.saved_pdfs(svc)), 1)
+
+    def test_past_the_queues_limit_a_print_is_answered_503_with_retry_after(self):
+        svc = self.start("-max-waiting-jobs", "2")
+        holders, replies = hold_the_worker(svc, 20, path="/print")
+        for thread in holders:
+            thread.join(60)
+
+        statuses = sorted(status for status, _, _ in replies)
+        self.assertEqual(len(statuses), 20)
+        self.assertEqual(set(statuses), {200, 503}, statuses)
+        for status, headers, body in replies:
+            if status == 503:
+                self.assertEqual(body, BUSY)
+                self.assertIn(("Retry-After", "1"), headers)
+        self.assertEqual(len(self.saved_pdfs(svc)), statuses.count(200))
+        svc.wait_for_log(re.compile(r"^job queue full \(\d+ jobs waiting\): new jobs are refused$"))
+        status, _, _ = svc.request("POST", "/print", body={"template": "calibrate"})
+        self.assertEqual(status, 200)
+        svc.wait_for_log(re.compile(r"^job queue: taking new jobs again, after refusing \d+$"))
+
+if __name__ == "__main__":
+    unittest.main()
