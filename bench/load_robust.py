@@ -43,6 +43,7 @@
                          [--unread 100] [--reply-time-limit SECONDS]
                          [--guarantor-previews 15] [--flooders 1000]
                          [--flood-seconds 30] [--flood-warmup 5] [--service-cores 2]
+                         [--port 0]
 
 The service runs in service mode on a free loopback port with its own
 temporary directories (tests/integration/harness.py), started with an open-file
@@ -112,13 +113,14 @@ def raise_own_file_limit(wanted):
     return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
 
 
-def start_service(env=None, file_limit=SERVICE_FILE_LIMIT, extra_args=(), cores=None):
-    """The service in service mode with printer as_pdf, started with the soft
-    open-file limit `file_limit` (a default session's; the hard limit unchanged),
-    so that it has to raise the limit itself to hold many connections; with
-    `cores`, pinned to those cores. `extra_args` are added to its command line."""
+def start_service(env=None, file_limit=SERVICE_FILE_LIMIT, extra_args=(), cores=None, port=0):
+    """The service in service mode with printer as_pdf on loopback port `port` (0:
+    a free one), started with the soft open-file limit `file_limit` (a default
+    session's; the hard limit unchanged), so that it has to raise the limit
+    itself to hold many connections; with `cores`, pinned to those cores.
+    `extra_args` are added to its command line."""
     svc = harness.Service(env={"ZEFRAN_PRINTER_NAME": "as_pdf", **(env or {})},
-                          extra_args=list(extra_args))
+                          extra_args=list(extra_args), port=port)
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     own_cores = os.sched_getaffinity(0)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(file_limit, hard), hard))
@@ -129,7 +131,11 @@ def start_service(env=None, file_limit=SERVICE_FILE_LIMIT, extra_args=(), cores=
     finally:
         os.sched_setaffinity(0, own_cores)
         resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
-    svc.wait_listening()
+    try:
+        svc.wait_listening()
+    except BaseException:
+        svc.close()
+        raise
     return svc
 
 
@@ -337,12 +343,13 @@ async def _stall_body(port, opened, drops, started):
             pass
     except ConnectionError:
         pass
+    finally:
+        writer.close()
     drops.append(time.monotonic() - started)
-    writer.close()
 
 
-def _sample_until(pid, stop, samples):
-    while not stop.wait(0.25):
+def _sample_until(pid, stop, samples, period=0.25):
+    while not stop.wait(period):
         samples.append(resident_kib(pid))
 
 
@@ -354,14 +361,20 @@ async def _stalled_bodies(svc, count, settle):
     # The last body is in, plus the body's limit, plus `settle` seconds.
     end = lambda: (len(opened) + len(drops) >= count and opened
                    and time.monotonic() - started > max(opened) + BODY_LIMIT + settle)
-    prober = _probe(svc.port, request_bytes("GET", "/healthz"), healthz, failures, end)
-    await asyncio.gather(prober, *holders)
-    return {"opened": opened, "drops": drops, "healthz": healthz, "failures": failures}
+    await _probe(svc.port, request_bytes("GET", "/healthz"), healthz, failures, end)
+    # Read while the connections a server never drops are still open.
+    rss_end = resident_kib(svc.pid)
+    for holder in holders:
+        holder.cancel()
+    await asyncio.gather(*holders, return_exceptions=True)
+    return {"opened": opened, "drops": drops, "healthz": healthz, "failures": failures,
+            "rss_end": rss_end}
 
 
 def stalled_bodies(svc, count=3000, settle=15.0):
     """Opens `count` connections that stall in their bodies and waits until
-    `settle` seconds after the body's limit passed for the last of them. Returns
+    `settle` seconds after the body's limit passed for the last of them, then
+    closes those the server still holds. Returns
     a dict: opened and drops (seconds after the start), healthz (latencies while
     they were held), failures, rss_kib (idle before, highest, at the end)."""
     idle = resident_kib(svc.pid)
@@ -373,7 +386,7 @@ def stalled_bodies(svc, count=3000, settle=15.0):
     finally:
         stop.set()
         sampler.join()
-    result["rss_kib"] = (idle, max(samples + [idle]), resident_kib(svc.pid))
+    result["rss_kib"] = (idle, max(samples + [idle]), result.pop("rss_end"))
     return result
 
 
@@ -474,11 +487,6 @@ def document_mix(svc, connections=16, seconds=30.0, warmup=5.0):
 
 # -- previews nobody reads ---------------------------------------------------------------
 
-def _sample_rss(pid, stop, samples, period=0.25):
-    while not stop.wait(period):
-        samples.append(resident_kib(pid))
-
-
 def _unread_client(port, payload):
     """A connected socket with a small receive buffer that has sent `payload`."""
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -530,7 +538,7 @@ def unread_previews(svc, count=100, reply_limit=REPLY_LIMIT, settle=15.0, body=N
     payload = request_bytes("POST", "/preview", body)
     idle, idle_sockets = resident_kib(svc.pid), open_sockets(svc.pid)
     samples, stop = [], threading.Event()
-    sampler = threading.Thread(target=_sample_rss, args=(svc.pid, stop, samples))
+    sampler = threading.Thread(target=_sample_until, args=(svc.pid, stop, samples))
     sampler.start()
     sockets = []
     try:
@@ -585,7 +593,7 @@ def guarantor_previews(svc, count=15, guarantors=100_000):
     body = guarantors_body(guarantors)
     idle = resident_kib(svc.pid)
     samples, stop = [], threading.Event()
-    sampler = threading.Thread(target=_sample_rss, args=(svc.pid, stop, samples, 0.05))
+    sampler = threading.Thread(target=_sample_until, args=(svc.pid, stop, samples, 0.05))
     sampler.start()
     statuses, seconds = [], []
     try:
@@ -823,6 +831,9 @@ def main():
     parser.add_argument("--flood-warmup", type=float, default=5.0)
     parser.add_argument("--service-cores", type=int, default=2,
                         help="cores the service is pinned to (0: not pinned)")
+    parser.add_argument("--port", type=int, default=0,
+                        help="the service's port (0: a free one; a build that does not "
+                             "name the port it bound needs a fixed one)")
     args = parser.parse_args()
     os.environ["QUORVEL_BIN"] = os.path.abspath(args.binary)
     raise_own_file_limit(max(args.websockets + args.slow, args.stalled, args.flooders) + 256)
@@ -834,7 +845,7 @@ def main():
         extra_args = ["-reply-time-limit", f"{reply_limit:g}s"]
     print(f"service on cores {service_cores or 'any'}, this process on {own_cores}")
 
-    with start_service(extra_args=extra_args, cores=service_cores) as svc:
+    with start_service(extra_args=extra_args, cores=service_cores, port=args.port) as svc:
         os.sched_setaffinity(0, own_cores)
         if args.scenario in ("all", "slow-heads"):
             report_slow_heads(asyncio.run(slow_heads(svc.port, args.slow)), args.slow)
