@@ -1,7 +1,8 @@
 """The running service under the load it must survive unattended: clients that
-never finish their request head, a thousand WebSockets held at once, and a mix
-of every document from many connections. Nothing may fail, the slow clients are
-dropped, and no file descriptor is left behind. The figures are measured by
+never finish their request head, a thousand WebSockets held at once, a mix of
+every document from many connections, large previews nobody reads, notes far
+past the page limit, and a teller printing behind a flood. Nothing may fail, the
+slow clients are dropped, and no file descriptor is left behind. The figures are measured by
 bench/load_robust.py, which these tests run in a shortened form (the mix lasts
 QUORVEL_LOAD_SECONDS, 30 by default)."""
 # linux-only: counts descriptors in /proc and sets open-file limits
@@ -68,6 +69,39 @@ class RobustLoadTest(unittest.TestCase):
         self.assertEqual(result["failures"], [])
         self.assertGreater(result["requests"], 0)
         self.assertEqual(result["fds"][1], result["fds"][0], "descriptors before and after")
+        self.assertServesAndStops(svc)
+
+    def test_unread_large_previews_are_dropped_after_the_reply_limit(self):
+        svc = self.start(extra_args=["-reply-time-limit", "2s"])
+        result = load_robust.unread_previews(svc, count=4, reply_limit=2, settle=3)
+        idle, peak, end = result["rss_kib"]
+        print(f"\nPDF {result['pdf_bytes'] >> 20} MiB; resident {idle // 1024} -> "
+              f"{peak // 1024} -> {end // 1024} MiB", file=sys.stderr)
+        self.assertGreater(result["pdf_bytes"], 15 << 20, "the document is the large one")
+        self.assertNotIn(None, result["began"], "every reply began")
+        self.assertEqual(result["sockets"][1], result["sockets"][0],
+                         "the unread connections are closed")
+        self.assertServesAndStops(svc)
+
+    def test_notes_far_past_the_page_limit_are_refused_by_it(self):
+        svc = self.start()
+        result = load_robust.guarantor_previews(svc, count=3)
+        self.assertEqual(dict(result["statuses"]), {400: 3})
+        self.assertEqual(result["page_limit_lines"], 3, svc.log_text()[-2000:])
+        self.assertServesAndStops(svc)
+
+    def test_a_teller_is_answered_while_many_connections_flood_print(self):
+        if load_robust.raise_own_file_limit(200 + 256) < 200 + 256:
+            self.skipTest("this process cannot open enough files")
+        svc = self.start()
+        result = load_robust.teller_flood(svc, flooders=200, seconds=4, warmup=1)
+        waits = result["waits"]
+        print(f"\nteller p99 {load_robust.percentile(waits, 0.99) * 1000:.1f} ms; flood "
+              f"{dict(result['flood'].statuses)}, {result['flood'].lost} lost", file=sys.stderr)
+        self.assertTrue(waits)
+        self.assertEqual(set(result["statuses"]), {200}, result["statuses"])
+        self.assertGreater(result["flood"].statuses[200], 0)
+        self.assertEqual(result["flood"].lost, 0)
         self.assertServesAndStops(svc)
 
 
