@@ -63,6 +63,7 @@ import collections
 import glob
 import http.client
 import json
+import multiprocessing
 import os
 import random
 import resource
@@ -673,6 +674,15 @@ def _teller(port, body, start, deadline, waits, statuses):
     conn.close()
 
 
+def _teller_process(port, body, start, deadline, results):
+    """_teller in a process of its own; puts (waits, statuses) on `results`."""
+    waits, statuses = [], []
+    try:
+        _teller(port, body, start, deadline, waits, statuses)
+    finally:
+        results.put((waits, statuses))
+
+
 def teller_flood(svc, flooders=1000, seconds=30.0, warmup=5.0,
                  flood_body=None, teller_body=None):
     """Floods /print from `flooders` connections for `warmup` + `seconds` seconds
@@ -685,14 +695,17 @@ def teller_flood(svc, flooders=1000, seconds=30.0, warmup=5.0,
     payload = request_bytes("POST", "/print", flood_body)
     now = time.monotonic()
     start, deadline = now + warmup, now + warmup + seconds
-    waits, statuses, counts = [], [], FloodCounts()
-    teller = threading.Thread(target=_teller,
-                              args=(svc.port, teller_body, start, deadline, waits, statuses))
+    counts = FloodCounts()
+    # The teller is a process of its own, as a teller's browser is beside a
+    # flooding program: the service takes jobs in turn by process.
+    results = multiprocessing.get_context("fork").SimpleQueue()
+    teller = multiprocessing.get_context("fork").Process(
+        target=_teller_process, args=(svc.port, teller_body, start, deadline, results))
     samples, stop = [], threading.Event()
     sampler = threading.Thread(target=_sample_memory,
                                args=(svc.pid, svc.output_dir, stop, samples))
     switch = sys.getswitchinterval()
-    sys.setswitchinterval(0.001)  # the teller's thread gets the interpreter soon
+    sys.setswitchinterval(0.001)  # the sampler's thread gets the interpreter soon
     teller.start()
     sampler.start()
     try:
@@ -701,6 +714,7 @@ def teller_flood(svc, flooders=1000, seconds=30.0, warmup=5.0,
                                    for _ in range(flooders)))
         asyncio.run(all_flooders())
     finally:
+        waits, statuses = results.get()
         teller.join()
         stop.set()
         sampler.join()

@@ -45,6 +45,9 @@ struct ClientLookup {
   Outcome outcome = Outcome::kFailed;
   ProcessUser client;
   std::string reason;
+  // The client socket's inode where the table gives it (Linux), for finding
+  // its process later (SocketHolders); 0 otherwise.
+  std::uint64_t client_socket = 0;
 };
 
 // Finds the processes at the client end of this machine's TCP connections.

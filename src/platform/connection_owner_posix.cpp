@@ -87,6 +87,7 @@ class ProcConnectionOwners : public ConnectionOwners {
     } else {
       lookup.outcome = ClientLookup::Outcome::kFound;
       lookup.client.user = std::to_string(row.value()->uid);
+      lookup.client_socket = row.value()->inode;
     }
     return lookup;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace platform {
 
@@ -12,5 +13,9 @@ namespace platform {
 // descriptors, so it is for the rare case (a refusal to log), not for every
 // connection.
 std::optional<std::uint32_t> FindSocketHolder(std::uint64_t inode);
+
+// Every socket found among those processes' descriptors, by inode, with the
+// first process found holding it. Reads every process's descriptors.
+std::unordered_map<std::uint64_t, std::uint32_t> ReadSocketHolders();
 
 }  // namespace platform

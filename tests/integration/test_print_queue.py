@@ -103,6 +103,7 @@ class QueueTest(unittest.TestCase):
                 self.assertIn(("Retry-After", "1"), headers)
         self.assertEqual(len(self.saved_pdfs(svc)), statuses.count(200))
         svc.wait_for_log(re.compile(r"^job queue full \(\d+ jobs waiting\): new jobs are refused$"))
+        time.sleep(1.1)  # the queue takes jobs again after a quiet second
         status, _, _ = svc.request("POST", "/print", body={"template": "calibrate"})
         self.assertEqual(status, 200)
         svc.wait_for_log(re.compile(r"^job queue: taking new jobs again, after refusing \d+$"))

@@ -42,12 +42,12 @@ HttpSession::RequestState::RequestState() {
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
 }
 
-HttpSession::HttpSession(ServerCore& core, Socket socket,
-                         std::optional<std::uint32_t> client_process)
+HttpSession::HttpSession(ServerCore& core, Socket socket, const PeerCheck::Verdict& client)
     : core_(core),
       stream_(std::move(socket)),
       body_deadline_(stream_.get_executor()),
-      client_process_(client_process) {}
+      client_process_(client.process),
+      client_socket_(client.socket) {}
 
 HttpSession::~HttpSession() {
   if (id_ && phase_ != Phase::kUpgraded) core_.connections().Remove(id_);
@@ -191,7 +191,10 @@ void HttpSession::OnHead() {
   if (body_taken && phase_ == Phase::kServing) WatchClient();
 }
 
-std::uint64_t HttpSession::ClientKey() const {
+std::uint64_t HttpSession::ClientKey() {
+  if (!client_process_ && client_socket_ != 0) {
+    client_process_ = core_.socket_holders().Holder(client_socket_);
+  }
   // Process ids and connection ids apart: the ids are counted up from 1 and
   // never reach 2^63 in a run.
   if (client_process_) return *client_process_;

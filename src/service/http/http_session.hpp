@@ -12,6 +12,7 @@
 #include "service/http/byte_budget.hpp"
 #include "service/http/connection_table.hpp"
 #include "service/http/net.hpp"
+#include "service/http/peer_check.hpp"
 
 namespace service {
 
@@ -26,10 +27,10 @@ using BodyDone = std::function<void(base::Result<std::string> body)>;
 // the I/O thread of the connection's context.
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
  public:
-  // `client_process`: the process at the client's end, when the system says;
-  // the jobs of one process take their turns together, those of a connection
-  // whose process is not known take theirs alone.
-  HttpSession(ServerCore& core, Socket socket, std::optional<std::uint32_t> client_process);
+  // `client`: the process at the client's end, or its socket, as the peer
+  // check found them; the jobs of one process take their turns together,
+  // those of a connection whose process is not known take theirs alone.
+  HttpSession(ServerCore& core, Socket socket, const PeerCheck::Verdict& client);
   ~HttpSession() override;
 
   // Enters the connection in the server's table and starts reading; closes it at
@@ -129,7 +130,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void ShrinkBuffer();
 
   // Whose jobs the requests of this connection are, for taking turns.
-  std::uint64_t ClientKey() const;
+  // Looks the client's process up by its socket the first time it is known.
+  std::uint64_t ClientKey();
 
   // While the handler has a request whose body is all in, watches the socket
   // so that a client that closes the connection before its reply is seen at
@@ -159,7 +161,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   TcpStream stream_;
   beast::flat_buffer buffer_;
   net::steady_timer body_deadline_;
-  const std::optional<std::uint32_t> client_process_;
+  std::optional<std::uint32_t> client_process_;
+  const std::uint64_t client_socket_;
   ConnectionTable::Id id_ = 0;
   bool watching_client_ = false;
   std::string remote_address_;

@@ -86,13 +86,18 @@ void JobPool::Resume(std::uint64_t client, Task task, Failure failed) {
 }
 
 void JobPool::NoteRefusal(bool refused) {
+  const Clock::time_point now = Clock::now();
   if (refused) {
     if (refused_++ == 0) {
       base::Logf("job queue full ({} jobs waiting): new jobs are refused", waiting_.size());
     }
+    last_refusal_ = now;
     return;
   }
-  if (refused_ > 0) {
+  // Under a flood, refusals and jobs taken alternate: the queue counts as
+  // taking jobs again once a job is taken after a quiet spell, so the log gets
+  // two lines per flood, not two per job.
+  if (refused_ > 0 && now - last_refusal_ >= kQuietBeforeTakingAgain) {
     base::Logf("job queue: taking new jobs again, after refusing {}", refused_);
     refused_ = 0;
   }

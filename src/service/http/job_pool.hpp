@@ -114,7 +114,7 @@ class JobPool {
   bool HasTask() const;
   // Takes the next task: a posted one first. HasTask must hold.
   Queued TakeTask();
-  // Logs when the pool begins refusing jobs, and when it queues one again.
+  // Logs when the pool begins refusing jobs, and when it takes them again.
   void NoteRefusal(bool refused);
   static void RunGuarded(Queued& item);
   // Waits until there is a task or the pool stops; false when it stops. Calls
@@ -135,7 +135,11 @@ class JobPool {
   std::vector<Sleeper*> idle_;  // the worker that went idle last at the back
   std::vector<Queued> queue_;   // the posted tasks, a heap under RunsLater
   FairQueue<Queued> waiting_;   // the clients' tasks
-  std::size_t refused_ = 0;     // jobs refused since the pool last queued one
+  std::size_t refused_ = 0;     // jobs refused since the queue last took jobs again
+  Clock::time_point last_refusal_;
+  // How long after the last refusal a job taken counts as the queue taking jobs
+  // again, for the log.
+  static constexpr auto kQuietBeforeTakingAgain = std::chrono::seconds(1);
   std::uint64_t next_ticket_ = 0;
   std::uint64_t next_order_ = 0;
   std::size_t running_ = 0;

@@ -134,7 +134,7 @@ void Listener::OnAccept(const beast::error_code& ec, Socket socket) {
     DoAccept();
     return;
   }
-  auto session = std::make_shared<HttpSession>(core_, std::move(socket), verdict.process);
+  auto session = std::make_shared<HttpSession>(core_, std::move(socket), verdict);
   session->Start();
   DoAccept();
 }

@@ -32,7 +32,8 @@ PeerCheck::Verdict PeerCheck::Admit(const tcp::endpoint& local, const tcp::endpo
   if (!decision.log.empty() && !(decision.log_once && std::exchange(told_not_reported_, true))) {
     base::Log(decision.log);
   }
-  return {.serve = decision.serve, .process = decision.serve ? lookup.client.pid : std::nullopt};
+  if (!decision.serve) return {};
+  return {.serve = true, .process = lookup.client.pid, .socket = lookup.client_socket};
 }
 
 }  // namespace service

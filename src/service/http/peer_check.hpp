@@ -23,6 +23,9 @@ class PeerCheck {
     bool serve = false;
     // The client's process, when the system's table names it.
     std::optional<std::uint32_t> process;
+    // The client's socket, where the table gives it (see
+    // platform::SocketHolders); 0 otherwise.
+    std::uint64_t socket = 0;
   };
 
   // Whether to serve the connection whose ends, as this service sees them, are

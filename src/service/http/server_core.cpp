@@ -58,6 +58,7 @@ ServerCore::ServerCore(std::string address, std::shared_ptr<Handler> handler,
       listening_(std::move(listening)),
       limits_(limits),
       peers_(platform::SystemConnectionOwners()),
+      socket_holders_(platform::SystemSocketHolders()),
       connections_(ConnectionCapacity(std::max<std::size_t>(render_workers, 1) + kWaitingWorkers)),
       replies_(limits.reply_bytes),
       jobs_(

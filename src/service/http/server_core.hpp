@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "platform/socket_holders.hpp"
 #include "platform/thread.hpp"
 #include "service/handler.hpp"
 #include "service/http/byte_budget.hpp"
@@ -50,6 +51,9 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   ConnectionTable& connections() { return connections_; }
   // Whose connections are served; used by the listener alone.
   PeerCheck& peers() { return peers_; }
+  // Which process holds a client's socket, where the peer check found only
+  // the socket.
+  platform::SocketHolders& socket_holders() { return *socket_holders_; }
   // The I/O context for the next connection, taken in turn.
   net::io_context& NextContext();
 
@@ -92,6 +96,7 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // Destroyed in reverse: the contexts go first, while what their pending
   // handlers may touch still exists.
   PeerCheck peers_;
+  const std::unique_ptr<platform::SocketHolders> socket_holders_;
   ConnectionTable connections_;
   ByteBudget replies_;
   JobPool jobs_;
