@@ -20,6 +20,8 @@ namespace {
 constexpr std::size_t kReadChunk = 16 * 1024;
 // A buffer up to this size is kept between requests; a larger one is given back.
 constexpr std::size_t kKeptBufferBytes = 64 * 1024;
+// A reply this large, once gone, has the server give free memory back.
+constexpr std::size_t kLargeReplyBytes = 1 << 20;
 // How long a closing connection keeps reading what the peer still sends, so that
 // the peer sees the reply rather than a reset.
 constexpr auto kLingerTime = std::chrono::seconds(1);
@@ -296,6 +298,12 @@ void HttpSession::ShrinkBuffer() {
   if (buffer_.capacity() > kKeptBufferBytes) buffer_.shrink_to_fit();
 }
 
+void HttpSession::LetReplyGo() {
+  RequestState& state = *request_;
+  if (state.reply.size() >= kLargeReplyBytes) core_.jobs().ReleaseWhenIdle();
+  state.reply_share.Reset();
+}
+
 void HttpSession::DoWrite(Response response, bool keep_alive) {
   phase_ = Phase::kWriting;
   StopWatchingClient();
@@ -325,6 +333,7 @@ void HttpSession::OnWrite(beast::error_code ec) {
     DoLinger();
     return;
   }
+  LetReplyGo();
   request_.reset();
   ShrinkBuffer();
   if (buffer_.size() > 0) {
@@ -340,7 +349,7 @@ void HttpSession::OnWrite(beast::error_code ec) {
 // Stops sending and reads until the peer closes (briefly), then closes.
 void HttpSession::DoLinger() {
   phase_ = Phase::kLingering;
-  request_->reply_share.Reset();
+  LetReplyGo();
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   stream_.expires_after(kLingerTime);
@@ -398,7 +407,7 @@ void HttpSession::CloseSocket() {
   buffer_.shrink_to_fit();
   if (!request_) return;
   request_->body = std::string();
-  request_->reply_share.Reset();
+  LetReplyGo();
   // The reply can no longer reach the client: a job not yet started is dropped.
   if (auto exchange = request_->exchange.lock()) exchange->ClientGone();
 }

@@ -141,6 +141,10 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void StopWatchingClient();
   ClientSign LookAtClient();
 
+  // The reply is out or can no longer go: its bytes count no more, and the
+  // memory of a large one is given back once the server is idle.
+  void LetReplyGo();
+
   void DoWrite(Response response, bool keep_alive);
   void OnWrite(beast::error_code ec);
 

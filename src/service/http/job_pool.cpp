@@ -103,6 +103,19 @@ void JobPool::NoteRefusal(bool refused) {
   }
 }
 
+void JobPool::ReleaseWhenIdle() {
+  Sleeper* sleeper = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || ran_since_idle_call_) return;
+    ran_since_idle_call_ = true;
+    if (running_ == 0 && queue_.empty() && waiting_.empty()) idle_since_ = Clock::now();
+    // A worker that times the idle spell already will call it.
+    if (!timing_idle_) sleeper = TakeSleeper();
+  }
+  if (sleeper) sleeper->wake.notify_one();
+}
+
 void JobPool::Wake() {
   std::vector<Sleeper*> woken;
   {

@@ -82,6 +82,11 @@ class JobPool {
   // `failed`, when given, answers for it if it throws. Safe from any thread.
   void Post(std::uint64_t ticket, Task task, Failure failed = nullptr);
 
+  // Memory was freed outside the pool's tasks (a large reply gone): on_idle is
+  // called once the pool has been idle for idle_delay, as after running tasks.
+  // Safe from any thread.
+  void ReleaseWhenIdle();
+
   // The admission's may_start may have turned true: wakes workers for the
   // clients' waiting tasks. Safe from any thread.
   void Wake();

@@ -265,5 +265,17 @@ TEST(JobPool, NewJobsWaitWhileTheAdmissionHoldsThemBack) {
   EXPECT_EQ(record.entries().back(), "new");
 }
 
+// Memory freed outside the tasks (a large reply gone) is given back once the
+// pool has been idle long enough, once however often it is asked meanwhile.
+TEST(JobPool, ReleasesOnceWhenAskedWithoutTasks) {
+  std::atomic<int> idle_calls = 0;
+  JobPool pool(2, 20ms, [&] { ++idle_calls; });
+  pool.ReleaseWhenIdle();
+  pool.ReleaseWhenIdle();
+  ASSERT_TRUE(Eventually([&] { return idle_calls == 1; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(idle_calls, 1);
+}
+
 }  // namespace
 }  // namespace service
