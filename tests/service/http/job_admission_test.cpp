@@ -98,8 +98,12 @@ TEST(JobAdmission, AJobWhoseClientLeftBeforeItStartedIsDroppedAndLogged) {
       leaving.Write(head + "hello");
     }
     leaving.ShutdownSend();
-    // With the body in hand, the server sees the client go at once.
-    if (!body_later) {
+    if (body_later) {
+      // The server sees the client go once it has read the body, which waits
+      // for the job; the end of the stream must have reached it by then.
+      std::this_thread::sleep_for(200ms);
+    } else {
+      // With the body in hand, the server sees the client go at once.
       EXPECT_TRUE(leaving.WaitClosed());
     }
     server.Release();
