@@ -149,8 +149,8 @@ TEST(JobAdmission, NewJobsWaitWhileUnreadRepliesFillTheBudget) {
   BlockedServer server(limits, 2);
   Client reader(server.running().Endpoint());
   reader.Write("GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
-  ASSERT_TRUE(Eventually([&] { return server.ran() == 1; }));
-  std::this_thread::sleep_for(100ms);
+  // Its first bytes have come: the reply is being written, and counted.
+  ASSERT_FALSE(reader.ReadUntil([](const std::string& d) { return !d.empty(); }).empty());
 
   Client waiting(server.running().Endpoint());
   waiting.Write("POST /job HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
