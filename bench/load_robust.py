@@ -309,10 +309,21 @@ async def _hold_half_line(port, started, drops):
 
 
 async def _probe(port, payload, latencies, failures, until):
+    """Sends `payload` again and again on a kept-alive connection until `until()`.
+    A connection the server closes instead of answering counts as the failure
+    "closed" and is replaced, as a browser replaces it: with its connections
+    full, the server closes the one idle longest, and this one idles between
+    requests."""
     reader, writer = await asyncio.open_connection("127.0.0.1", port)
     try:
         while not until():
-            await timed_exchange(reader, writer, payload, latencies, failures)
+            try:
+                await timed_exchange(reader, writer, payload, latencies, failures)
+            except (asyncio.IncompleteReadError, ConnectionError):
+                failures.append("closed")
+                writer.close()
+                reader, writer = await asyncio.open_connection("127.0.0.1", port)
+                continue
             await asyncio.sleep(0.02)
     finally:
         writer.close()
@@ -942,7 +953,8 @@ def main():
             report_teller_flood(teller_flood(svc, args.flooders, args.flood_seconds,
                                              args.flood_warmup),
                                 args.flooders, args.flood_seconds, args.flood_warmup)
-        svc.stop()
+        # Under wine the service may take longer than 15 s to end after a load.
+        svc.stop(timeout=120 if args.wine else harness.DEFAULT_TIMEOUT)
 
 
 if __name__ == "__main__":
