@@ -121,16 +121,17 @@ def raise_own_file_limit(wanted):
 
 
 class WineService(harness.Service):
-    """A Service whose binary runs under wine: `pid` is that of the quorvel.exe
-    process, which wine starts apart from the command the harness ran, found by
-    its name and its log file's path on its command line."""
+    """A Service whose binary runs under wine: `pid` is that of the program's own
+    process (quorvel.exe), which wine starts apart from the command the harness
+    ran, found by its name and its log file's path on its command line."""
 
     _pid = None
 
     @property
     def pid(self):
         if self._pid is None:
-            self._pid = wine_program_pid("quorvel.exe", harness.native_path(self.log_path))
+            self._pid = wine_program_pid(os.path.basename(self.binary),
+                                         harness.native_path(self.log_path))
         return self._pid
 
 
