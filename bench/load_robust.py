@@ -34,7 +34,7 @@
                /print every 200 ms: the teller's wait (p50, p99, max), its failures
                and 503s, and the flood's answers by kind.
 
-    bench/load_robust.py [--binary build/quorvel]
+    bench/load_robust.py [--binary build/quorvel | --wine build-win/quorvel.exe]
                          [all|slow-heads|websockets|stalled-bodies|large-heads|mix|
                           unread-previews|guarantor-previews|teller-flood]
                          [--slow 200] [--websockets 1000] [--stalled 3000]
@@ -53,6 +53,11 @@ moves to the others. --reply-time-limit passes -reply-time-limit to the
 service; without it nothing is passed and its default is assumed, so that a
 build without the option runs the scenario too. The scenarios are functions
 that tests/integration/test_robust_load.py runs in a shortened form.
+With --wine the service is the Windows build run under wine, in the wine prefix
+its tests use (wine/ beside quorvel.exe), with the console host the tests start
+it from when it was built (tests/windows/quorvel_console_host.exe); its figures
+are those of the quorvel.exe process itself, and no open-file limit is set (the
+Windows build has its own connection cap).
 Linux only (/proc, resource limits); Python 3 standard library only.
 """
 
@@ -68,6 +73,7 @@ import os
 import random
 import resource
 import select
+import shlex
 import socket
 import statistics
 import sys
@@ -114,17 +120,68 @@ def raise_own_file_limit(wanted):
     return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
 
 
+class WineService(harness.Service):
+    """A Service whose binary runs under wine: `pid` is that of the program's own
+    process (quorvel.exe), which wine starts apart from the command the harness
+    ran, found by its name and its log file's path on its command line."""
+
+    _pid = None
+
+    @property
+    def pid(self):
+        if self._pid is None:
+            self._pid = wine_program_pid(os.path.basename(self.binary),
+                                         harness.native_path(self.log_path))
+        return self._pid
+
+
+def wine_program_pid(name, argument, timeout=30.0):
+    """The process named `name` whose command line holds `argument`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    words = f.read().decode(errors="replace").split("\0")
+            except (OSError, ValueError):
+                continue
+            if os.path.basename(words[0].replace("\\", "/")) == name and argument in words:
+                return int(entry)
+        time.sleep(0.1)
+    raise RuntimeError(f"no {name} process with {argument} on its command line")
+
+
+def use_wine(exe):
+    """Sets the environment the harness reads so that it runs `exe` under wine,
+    as the Windows build's tests do."""
+    build = os.path.dirname(os.path.abspath(exe))
+    os.environ["QUORVEL_BIN"] = os.path.abspath(exe)
+    os.environ["QUORVEL_EMULATOR"] = shlex.join(
+        [os.path.join(ROOT, "tests", "windows", "wine-run.sh"), "--prefix",
+         os.path.join(build, "wine")])
+    os.environ["WINEDEBUG"] = "-all"
+    console_host = os.path.join(build, "tests", "windows", "quorvel_console_host.exe")
+    if os.path.exists(console_host):
+        os.environ["QUORVEL_LAUNCHER"] = console_host
+    # The wine server holds every socket's descriptor; one this run starts
+    # inherits this limit.
+    raise_own_file_limit(65536)
+
+
 def start_service(env=None, file_limit=SERVICE_FILE_LIMIT, extra_args=(), cores=None, port=0):
     """The service in service mode with printer as_pdf on loopback port `port` (0:
     a free one), started with the soft open-file limit `file_limit` (a default
     session's; the hard limit unchanged), so that it has to raise the limit
     itself to hold many connections; with `cores`, pinned to those cores.
-    `extra_args` are added to its command line."""
-    svc = harness.Service(env={"ZEFRAN_PRINTER_NAME": "as_pdf", **(env or {})},
-                          extra_args=list(extra_args), port=port)
+    `extra_args` are added to its command line. Under wine the open-file limit
+    stays this process's own: the sockets are the wine server's."""
+    wine = harness.emulated()
+    svc = (WineService if wine else harness.Service)(
+        env={"ZEFRAN_PRINTER_NAME": "as_pdf", **(env or {})}, extra_args=list(extra_args),
+        port=port)
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     own_cores = os.sched_getaffinity(0)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (min(file_limit, hard), hard))
+    resource.setrlimit(resource.RLIMIT_NOFILE, (soft if wine else min(file_limit, hard), hard))
     try:
         if cores:
             os.sched_setaffinity(0, cores)
@@ -133,7 +190,7 @@ def start_service(env=None, file_limit=SERVICE_FILE_LIMIT, extra_args=(), cores=
         os.sched_setaffinity(0, own_cores)
         resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
     try:
-        svc.wait_listening()
+        svc.wait_listening(timeout=60 if wine else harness.DEFAULT_TIMEOUT)
     except BaseException:
         svc.close()
         raise
@@ -253,10 +310,21 @@ async def _hold_half_line(port, started, drops):
 
 
 async def _probe(port, payload, latencies, failures, until):
+    """Sends `payload` again and again on a kept-alive connection until `until()`.
+    A connection the server closes instead of answering counts as the failure
+    "closed" and is replaced, as a browser replaces it: with its connections
+    full, the server closes the one idle longest, and this one idles between
+    requests."""
     reader, writer = await asyncio.open_connection("127.0.0.1", port)
     try:
         while not until():
-            await timed_exchange(reader, writer, payload, latencies, failures)
+            try:
+                await timed_exchange(reader, writer, payload, latencies, failures)
+            except (asyncio.IncompleteReadError, ConnectionError):
+                failures.append("closed")
+                writer.close()
+                reader, writer = await asyncio.open_connection("127.0.0.1", port)
+                continue
             await asyncio.sleep(0.02)
     finally:
         writer.close()
@@ -829,6 +897,7 @@ def main():
                                  "large-heads", "mix", "unread-previews", "guarantor-previews",
                                  "teller-flood"])
     parser.add_argument("--binary", default=os.environ.get("QUORVEL_BIN", "build/quorvel"))
+    parser.add_argument("--wine", metavar="EXE", help="run the Windows build EXE under wine")
     parser.add_argument("--slow", type=int, default=200)
     parser.add_argument("--websockets", type=int, default=1000)
     parser.add_argument("--stalled", type=int, default=3000)
@@ -849,7 +918,10 @@ def main():
                         help="the service's port (0: a free one; a build that does not "
                              "name the port it bound needs a fixed one)")
     args = parser.parse_args()
-    os.environ["QUORVEL_BIN"] = os.path.abspath(args.binary)
+    if args.wine:
+        use_wine(args.wine)
+    else:
+        os.environ["QUORVEL_BIN"] = os.path.abspath(args.binary)
     raise_own_file_limit(max(args.websockets + args.slow, args.stalled, args.flooders) + 256)
     service_cores, own_cores = split_cores(args.service_cores)
     extra_args = []
@@ -882,7 +954,8 @@ def main():
             report_teller_flood(teller_flood(svc, args.flooders, args.flood_seconds,
                                              args.flood_warmup),
                                 args.flooders, args.flood_seconds, args.flood_warmup)
-        svc.stop()
+        # Under wine the service may take longer than 15 s to end after a load.
+        svc.stop(timeout=120 if args.wine else harness.DEFAULT_TIMEOUT)
 
 
 if __name__ == "__main__":

@@ -358,7 +358,7 @@ void HttpSession::DoLinger() {
 
 void HttpSession::DoDrain() {
   stream_.async_read_some(
-      net::buffer(scratch_),
+      net::buffer(Scratch(), kScratchBytes),
       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnDrain(ec); });
 }
 
@@ -386,6 +386,11 @@ void HttpSession::Upgrade(std::shared_ptr<WebSocketConversation> conversation) {
       std::make_shared<WebSocketSession>(core_, id_, std::move(stream_), std::move(already_read),
                                          std::move(request), std::move(conversation));
   session->Start();
+}
+
+char* HttpSession::Scratch() {
+  if (!scratch_) scratch_ = std::make_unique_for_overwrite<char[]>(kScratchBytes);
+  return scratch_.get();
 }
 
 void HttpSession::CloseSocket() {

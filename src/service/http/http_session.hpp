@@ -153,6 +153,9 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void OnDrain(beast::error_code ec);
 
   void CloseSocket();
+  // Room for bytes read only to be dropped (a refused body, what a closing peer
+  // still sends), kScratchBytes long; made on first use.
+  char* Scratch();
   bool Gone() const { return phase_ == Phase::kClosed || phase_ == Phase::kUpgraded; }
 
   // The most a request's head may take.
@@ -172,7 +175,12 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   std::string remote_address_;
   Phase phase_ = Phase::kReadingHead;
   std::optional<RequestState> request_;
-  char scratch_[16 * 1024];
+  // Sessions are made on the listener's thread, each beside the socket state the
+  // I/O library keeps for reuse; a large session would leave, once freed, a hole
+  // by each of those that the allocator cannot hand back. So the scratch room is
+  // not part of the session.
+  static constexpr std::size_t kScratchBytes = 16 * 1024;
+  std::unique_ptr<char[]> scratch_;
 };
 
 }  // namespace service

@@ -152,8 +152,8 @@ void HttpSession::DoDiscardBody(Response response, std::size_t budget) {
     return;
   }
   auto& slot = state.parser.get().body();
-  std::size_t want = std::min(sizeof(scratch_), budget);
-  slot.data = scratch_;
+  std::size_t want = std::min(kScratchBytes, budget);
+  slot.data = Scratch();
   slot.size = want;
   DoParseBody([this, response = std::move(response), budget, want](beast::error_code ec) mutable {
     OnDiscardBody(ec, std::move(response), budget, want);

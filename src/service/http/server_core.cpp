@@ -66,7 +66,12 @@ ServerCore::ServerCore(std::string address, std::shared_ptr<Handler> handler,
           {.max_waiting = limits.waiting_jobs, .may_start = [this] { return !replies_.Spent(); }}),
       waits_(kWaitingWorkers, kIdleBeforeRelease, nullptr) {
   replies_.OnRoom([this] { jobs_.Wake(); });
-  for (std::size_t i = 0; i < IoThreads(); ++i) {
+  // The listener has a context and thread of its own, the first, which serves
+  // no connection: what it allocates for each connection it accepts (the socket
+  // state the I/O library keeps for reuse among them) then lies packed together,
+  // not spread between the connections' buffers, whose memory, once freed, it
+  // would keep from going back to the system.
+  for (std::size_t i = 0; i < 1 + IoThreads(); ++i) {
     contexts_.push_back(std::make_unique<net::io_context>(1));
   }
   listener_ = std::make_shared<Listener>(*this, *contexts_.front());
@@ -75,8 +80,8 @@ ServerCore::ServerCore(std::string address, std::shared_ptr<Handler> handler,
 ServerCore::~ServerCore() = default;
 
 net::io_context& ServerCore::NextContext() {
-  net::io_context& context = *contexts_[next_context_];
-  next_context_ = (next_context_ + 1) % contexts_.size();
+  net::io_context& context = *contexts_[1 + next_context_];
+  next_context_ = (next_context_ + 1) % (contexts_.size() - 1);
   return context;
 }
 

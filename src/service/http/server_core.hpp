@@ -54,7 +54,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // Which process holds a client's socket, where the peer check found only
   // the socket.
   platform::SocketHolders& socket_holders() { return *socket_holders_; }
-  // The I/O context for the next connection, taken in turn.
+  // The I/O context for the next connection, taken in turn among all but the
+  // listener's own.
   net::io_context& NextContext();
 
   // Runs `fn` on `executor` unless the server is being torn down; false then.
