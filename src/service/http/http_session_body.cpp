@@ -66,6 +66,12 @@ void HttpSession::ReadBody(std::size_t limit, BodyDone done) {
   state.body_done = std::move(done);
   state.body.clear();
   state.body_limit = limit;
+  // A body of known length is read into one block of its size: a large one is
+  // then memory of its own, given back whole when it goes, where the steps of a
+  // growing string would be left behind in the heap.
+  if (boost::optional<std::uint64_t> length = state.parser.content_length()) {
+    state.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, limit)));
+  }
   if (state.expect_continue && !state.continue_sent && !state.parser.is_done()) {
     DoContinue();
     return;
