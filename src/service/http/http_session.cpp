@@ -399,6 +399,11 @@ void HttpSession::CloseSocket() {
   if (Gone()) return;
   phase_ = Phase::kClosed;
   MarkBusy();
+  // The reply can no longer reach the client: a job not yet started is dropped.
+  // Said before the body's step is let go below, which a worker may take at once.
+  if (request_) {
+    if (auto exchange = request_->exchange.lock()) exchange->ClientGone();
+  }
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.socket().close(ignored);
@@ -413,8 +418,6 @@ void HttpSession::CloseSocket() {
   if (!request_) return;
   request_->body = std::string();
   LetReplyGo();
-  // The reply can no longer reach the client: a job not yet started is dropped.
-  if (auto exchange = request_->exchange.lock()) exchange->ClientGone();
 }
 
 }  // namespace service
