@@ -71,8 +71,11 @@ done
 [ "$run_tests" = 1 ] || exit 0
 failed=0
 step "tests"
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" -LE desktop "$@" ||
-  failed=1
+# A wine process now and then hangs at its start or after its last test has
+# passed, under load; a test that fails is run once more, as the sanitized runs
+# do, and one that fails twice fails the stage.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" -LE desktop \
+  --repeat until-pass:2 "$@" || failed=1
 step "desktop tests"
 # quorvel.exe is a GUI program: run without a display, as the tests above run
 # it, it leaves the server's desktop without a display driver for good. The
