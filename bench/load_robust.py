@@ -679,7 +679,18 @@ def guarantor_previews(svc, count=15, guarantors=100_000):
     return {"statuses": collections.Counter(statuses), "seconds": seconds,
             "rss_kib": (idle, max(samples + [idle]), resident_kib(svc.pid)),
             "body_bytes": len(body),
-            "page_limit_lines": svc.log_text().count("more than 500 pages")}
+            "page_limit_lines": _page_limit_lines(svc, statuses.count(400))}
+
+
+def _page_limit_lines(svc, expected, timeout=5.0):
+    """How many log lines name the page limit, once `expected` of them are in or
+    `timeout` has passed: a job's line may be written just after its reply."""
+    deadline = time.monotonic() + timeout
+    while True:
+        lines = svc.log_text().count("more than 500 pages")
+        if lines >= expected or time.monotonic() >= deadline:
+            return lines
+        time.sleep(0.05)
 
 
 # -- a teller behind a flood -------------------------------------------------------------
