@@ -20,26 +20,6 @@ bool IsNumber(const char* name) {
   return true;
 }
 
-// Whether one of process `pid`'s descriptors is the socket `link` names.
-bool HoldsSocket(const std::string& pid, const std::string& link) {
-  std::string dir_path = "/proc/" + pid + "/fd";
-  DIR* dir = ::opendir(dir_path.c_str());
-  if (dir == nullptr) return false;
-  bool found = false;
-  char target[64];
-  while (dirent* entry = ::readdir(dir)) {
-    if (!IsNumber(entry->d_name)) continue;
-    std::string fd_path = dir_path + "/" + entry->d_name;
-    ssize_t n = ::readlink(fd_path.c_str(), target, sizeof target);
-    if (n > 0 && link == std::string_view(target, static_cast<std::size_t>(n))) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
-
 // The inode of the socket a descriptor's link text names ("socket:[INODE]").
 std::optional<std::uint64_t> SocketInode(std::string_view link) {
   constexpr std::string_view kPrefix = "socket:[";
@@ -87,20 +67,10 @@ std::unordered_map<std::uint64_t, std::uint32_t> ReadSocketHolders() {
 }
 
 std::optional<std::uint32_t> FindSocketHolder(std::uint64_t inode) {
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return std::nullopt;
-  const std::string link = "socket:[" + std::to_string(inode) + "]";
-  std::optional<std::uint32_t> holder;
-  while (dirent* entry = ::readdir(proc)) {
-    if (!IsNumber(entry->d_name) || !HoldsSocket(entry->d_name, link)) continue;
-    std::uint32_t pid = 0;
-    std::string_view name = entry->d_name;
-    std::from_chars(name.data(), name.data() + name.size(), pid);
-    holder = pid;
-    break;
-  }
-  ::closedir(proc);
-  return holder;
+  std::unordered_map<std::uint64_t, std::uint32_t> holders = ReadSocketHolders();
+  auto found = holders.find(inode);
+  if (found == holders.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace platform
