@@ -7,7 +7,9 @@ at most, so a new request is still served."""
 # linux-only: sets the service's open-file limit
 
 import json
+import select
 import socket
+import time
 import unittest
 
 import harness
@@ -47,6 +49,21 @@ def kept_alive(port):
         sock.close()
         raise AssertionError(f"no reply on a new connection: {reply!r}")
     return sock
+
+
+def wait_for_shutting_to_end(socks, quiet=1.5):
+    """Waits until the service has taken in a whole crowd of connections, which
+    it reads some time after the client has sent them: until none of them has
+    been shut for `quiet` seconds. Returns those shut, oldest first."""
+    still_open, shut = list(socks), []
+    deadline = time.monotonic() + TIMEOUT
+    while still_open and time.monotonic() < deadline:
+        closed, _, _ = select.select(still_open, [], [], quiet)
+        if not closed:
+            break
+        shut.extend(closed)
+        still_open = [sock for sock in still_open if sock not in closed]
+    return sorted(shut, key=socks.index)
 
 
 def still_served(sock):
@@ -142,13 +159,12 @@ class CapacityShareTest(unittest.TestCase):
             crowd.append(sock)
             sock.sendall(b"POST /print HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                          b"Content-Length: %d\r\n\r\n" % len(body) + body[:5])
+        # A request that came while the crowd was still being read in would be
+        # among the oldest waiting for a body by the time it ended.
+        shut = wait_for_shutting_to_end(crowd)
+        self.assertIs(shut[0] if shut else None, crowd[0],
+                      "the oldest are shut, unanswered, to admit the newest")
         self.assertNewRequestsServed()
-        # The oldest were shut, unanswered, to admit the newest.
-        crowd[0].settimeout(TIMEOUT)
-        try:
-            self.assertEqual(crowd[0].recv(4096), b"")
-        except ConnectionResetError:
-            pass
 
 
 if __name__ == "__main__":
