@@ -171,10 +171,9 @@ class ClientFaultTest(unittest.TestCase):
         body = json.dumps(CALIBRATE).encode()
         sock = self.post_head(len(body))
         sock.sendall(body)
-        # Gone once its job has started (a connection reset before the service
-        # accepted it is refused: no process is left to say whose it was), with a
-        # reset rather than a goodbye.
-        self.svc.wait_for_log(f"received print request from 127.0.0.1:{sock.getsockname()[1]}")
+        # Gone once its job has started, its body read (a client gone before
+        # that has its job dropped), with a reset rather than a goodbye.
+        self.svc.wait_for_log(f"read request body: {len(body)} bytes")
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         sock.close()
         messages = self.svc.wait_for_log(re.compile(r"^saved PDF to: "))
