@@ -271,18 +271,27 @@ def resident_kib(pid):
     return 0
 
 
-def quiet_descriptors(pid, timeout=10.0):
-    """The service's descriptor count once it has stayed the same for a second
-    (closing connections linger a moment), or the last count when `timeout`
-    passes first."""
+def settled(count, timeout=10.0):
+    """What `count()` gives once it has stayed the same for a second (closing
+    connections linger a moment), or its last value when `timeout` passes first."""
     deadline = time.monotonic() + timeout
-    count, since = open_descriptors(pid), time.monotonic()
+    value, since = count(), time.monotonic()
     while time.monotonic() < deadline and time.monotonic() - since < 1.0:
         time.sleep(0.1)
-        now = open_descriptors(pid)
-        if now != count:
-            count, since = now, time.monotonic()
-    return count
+        now = count()
+        if now != value:
+            value, since = now, time.monotonic()
+    return value
+
+
+def quiet_descriptors(pid):
+    """The service's descriptor count, settled."""
+    return settled(lambda: open_descriptors(pid))
+
+
+def quiet_sockets(pid):
+    """The service's socket count, settled."""
+    return settled(lambda: open_sockets(pid))
 
 
 def percentile(values, fraction):
@@ -605,7 +614,7 @@ def unread_previews(svc, count=100, reply_limit=REPLY_LIMIT, settle=15.0, body=N
     (one preview of the same body read in full afterwards)."""
     body = body or large_settlement_body()
     payload = request_bytes("POST", "/preview", body)
-    idle, idle_sockets = resident_kib(svc.pid), open_sockets(svc.pid)
+    idle, idle_sockets = resident_kib(svc.pid), quiet_sockets(svc.pid)
     samples, stop = [], threading.Event()
     sampler = threading.Thread(target=_sample_until, args=(svc.pid, stop, samples))
     sampler.start()
@@ -624,7 +633,7 @@ def unread_previews(svc, count=100, reply_limit=REPLY_LIMIT, settle=15.0, body=N
             time.sleep(0.1)
         result = {"sent": sent, "began": began,
                   "rss_kib": (idle, 0, resident_kib(svc.pid)),
-                  "sockets": (idle_sockets, open_sockets(svc.pid))}
+                  "sockets": (idle_sockets, quiet_sockets(svc.pid))}
     finally:
         stop.set()
         sampler.join()
