@@ -308,9 +308,9 @@ class WebPageTest(unittest.TestCase):
             "Network.responseReceived", lambda p: p["requestId"] == sent["requestId"])
         self.assertEqual(answered["response"]["status"], 403)
 
-        messages = svc.log_messages()
-        self.assertIn(f"print request refused: origin not allowed: \"{self.unlisted_site.origin}\"",
-                      messages)
+        # The refusal is logged just after its reply is sent.
+        messages = svc.wait_for_log(
+            f"print request refused: origin not allowed: \"{self.unlisted_site.origin}\"")
         self.assertFalse([m for m in messages if m.startswith(("print job:", "preview job:"))],
                          messages)
         self.assertEqual(os.listdir(svc.output_dir), [])
