@@ -147,7 +147,8 @@ class QueueTest(unittest.TestCase):
             if status == 503:
                 self.assertEqual(body, BUSY)
                 self.assertIn(("Retry-After", "1"), headers)
-        self.assertEqual(len(self.saved_pdfs(svc)), statuses.count(200))
+        self.assertEqual(len(self.saved_pdfs(svc)), statuses.count(200),
+                         [body for _, _, body in replies] + [svc.diagnostics()])
         svc.wait_for_log(re.compile(r"^job queue full \(\d+ jobs waiting\): new jobs are refused$"))
         time.sleep(1.1)  # the queue takes jobs again after a quiet second
         status, _, _ = svc.request("POST", "/print", body=CALIBRATE)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <utility>
@@ -14,7 +16,8 @@ namespace service {
 // oldest job of the next client in the round, so that a client with many jobs
 // waiting delays another client's job by at most one of its own. It holds at
 // most `capacity` jobs; when full, the client with the most jobs waiting gives
-// way to the others. Not safe from several threads at once.
+// way to the others, with a job that may be refused. Not safe from several
+// threads at once.
 template <typename T>
 class FairQueue {
  public:
@@ -23,12 +26,14 @@ class FairQueue {
   explicit FairQueue(std::size_t capacity) : capacity_(capacity) {}
 
   // Queues `item` as `client`'s newest job. When the queue is full, the newest
-  // job of the client with the most jobs waiting is taken out to make room,
-  // provided that client has at least two more waiting than `client`;
-  // otherwise `item` is not queued. Returns the job left out, if any.
+  // job Push queued for the client with the most jobs waiting is taken out to
+  // make room, provided that client has at least two more waiting than
+  // `client`; otherwise `item` is not queued. Returns the job left out, if any:
+  // never one PushAlways queued.
   std::optional<T> Push(Client client, T item) { return Push(client, std::move(item), true); }
 
-  // Queues `item` as `client`'s newest job even when the queue is full.
+  // Queues `item` as `client`'s newest job even when the queue is full; it is
+  // never taken out to make room.
   void PushAlways(Client client, T item) { Push(client, std::move(item), false); }
 
   // The next job in turn. The queue must not be empty.
@@ -36,7 +41,7 @@ class FairQueue {
     Client client = turn_.front();
     turn_.pop_front();
     auto found = by_client_.find(client);
-    T item = std::move(found->second.front());
+    T item = std::move(found->second.front().item);
     found->second.pop_front();
     --size_;
     if (found->second.empty()) {
@@ -52,7 +57,7 @@ class FairQueue {
     std::vector<T> all;
     all.reserve(size_);
     for (auto& [client, jobs] : by_client_) {
-      for (T& item : jobs) all.push_back(std::move(item));
+      for (Entry& entry : jobs) all.push_back(std::move(entry.item));
     }
     by_client_.clear();
     turn_.clear();
@@ -64,15 +69,20 @@ class FairQueue {
   std::size_t size() const { return size_; }
 
  private:
+  struct Entry {
+    T item;
+    bool refusable;  // queued by Push: may be taken out to make room
+  };
+
   std::optional<T> Push(Client client, T item, bool bounded) {
     std::optional<T> refused;
     if (bounded && size_ >= capacity_) {
       refused = MakeRoomFor(client);
       if (!refused) return item;
     }
-    std::deque<T>& jobs = by_client_[client];
+    std::deque<Entry>& jobs = by_client_[client];
     if (jobs.empty()) turn_.push_back(client);
-    jobs.push_back(std::move(item));
+    jobs.push_back(Entry{std::move(item), bounded});
     ++size_;
     return refused;
   }
@@ -82,8 +92,8 @@ class FairQueue {
     return found == by_client_.end() ? 0 : found->second.size();
   }
 
-  // Takes out the newest job of the client with the most waiting, when that is
-  // at least two more than `client` has.
+  // Takes out the newest refusable job of the client with the most waiting,
+  // when that is at least two more than `client` has.
   std::optional<T> MakeRoomFor(Client client) {
     auto largest = by_client_.end();
     for (auto it = by_client_.begin(); it != by_client_.end(); ++it) {
@@ -92,15 +102,19 @@ class FairQueue {
     if (largest == by_client_.end() || largest->second.size() < Waiting(client) + 2) {
       return std::nullopt;
     }
-    T item = std::move(largest->second.back());
-    largest->second.pop_back();
+    std::deque<Entry>& jobs = largest->second;
+    auto newest = std::find_if(jobs.rbegin(), jobs.rend(),
+                               [](const Entry& entry) { return entry.refusable; });
+    if (newest == jobs.rend()) return std::nullopt;
+    T item = std::move(newest->item);
+    jobs.erase(std::next(newest).base());
     --size_;
     // The largest client keeps at least one job, so it stays in the round.
     return item;
   }
 
   const std::size_t capacity_;
-  std::map<Client, std::deque<T>> by_client_;
+  std::map<Client, std::deque<Entry>> by_client_;
   std::deque<Client> turn_;  // the clients with jobs waiting, the next in turn first
   std::size_t size_ = 0;
 };

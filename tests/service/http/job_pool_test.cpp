@@ -246,6 +246,36 @@ TEST(JobPool, AFullQueueRefusesTheNewcomerOrTheNewestJobOfTheLargestClient) {
   EXPECT_EQ(ran.entries(), (std::vector<std::string>{"a1", "b1", "c1"}));
 }
 
+// A resumed job's task is never the one taken out to make room: the job has
+// begun, and nothing would answer it. The largest client's newest new job goes
+// instead, or the newcomer when the client has none.
+TEST(JobPool, AFullQueueNeverRefusesAResumedJob) {
+  JobPool pool(1, 1h, nullptr, {.max_waiting = 3, .may_start = nullptr});
+  Gate gate;
+  Record ran;
+  Record refused;
+  auto start = [&](std::uint64_t client, std::string name) {
+    pool.Start(
+        pool.NewTicket(), client, [&ran, name] { ran.Add(name); }, nullptr,
+        [&refused, name] { refused.Add(name); });
+  };
+  std::promise<void> running;
+  pool.Start(
+      pool.NewTicket(), 9, [&] { running.set_value(), gate.Wait(); }, nullptr, nullptr);
+  ASSERT_EQ(running.get_future().wait_for(10s), std::future_status::ready);
+  start(1, "a1");
+  pool.Resume(
+      1, [&ran] { ran.Add("a resumed"); }, nullptr);
+  pool.Resume(
+      1, [&ran] { ran.Add("a resumed again"); }, nullptr);
+  start(2, "b1");  // a holds 3, b none: a1, a's one new job, makes room
+  start(3, "c1");  // a holds 2 resumed tasks and no new job: the newcomer goes
+  EXPECT_EQ(refused.entries(), (std::vector<std::string>{"a1", "c1"}));
+  gate.Open();
+  ASSERT_TRUE(Eventually([&] { return ran.entries().size() == 3; }));
+  EXPECT_EQ(ran.entries(), (std::vector<std::string>{"a resumed", "b1", "a resumed again"}));
+}
+
 // While the admission holds new jobs back they wait, and a started job's task
 // still runs; Wake lets them start once it allows.
 TEST(JobPool, NewJobsWaitWhileTheAdmissionHoldsThemBack) {
