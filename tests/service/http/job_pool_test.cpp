@@ -218,62 +218,64 @@ TEST(JobPool, RunsTheClientsTasksInTurnAfterThePostedOnes) {
             (std::vector<std::string>{"posted", "a1", "b1", "c1", "a2", "b resumed", "a3"}));
 }
 
+// A pool of one worker, held busy, whose queue holds three jobs; records which
+// jobs ran and which were refused.
+class FullQueueTest : public ::testing::Test {
+ protected:
+  FullQueueTest() {
+    std::promise<void> running;
+    pool_.Start(
+        pool_.NewTicket(), 9, [&] { running.set_value(), gate_.Wait(); }, nullptr, nullptr);
+    EXPECT_EQ(running.get_future().wait_for(10s), std::future_status::ready);
+  }
+  ~FullQueueTest() override { gate_.Open(); }
+
+  void Start(std::uint64_t client, std::string name) {
+    pool_.Start(
+        pool_.NewTicket(), client, [this, name] { ran_.Add(name); }, nullptr,
+        [this, name] { refused_.Add(name); });
+  }
+  void Resume(std::uint64_t client, std::string name) {
+    pool_.Resume(
+        client, [this, name] { ran_.Add(name); }, nullptr);
+  }
+  // Lets the worker go and waits until `count` jobs have run; what ran.
+  std::vector<std::string> RunAll(std::size_t count) {
+    gate_.Open();
+    EXPECT_TRUE(Eventually([&] { return ran_.entries().size() == count; }));
+    return ran_.entries();
+  }
+
+  Gate gate_;
+  Record ran_;
+  Record refused_;
+  JobPool pool_{1, 1h, nullptr, {.max_waiting = 3, .may_start = nullptr}};
+};
+
 // A full queue refuses the newest job of a client holding far more of it than
 // the newcomer, and otherwise the newcomer; a refused job never runs.
-TEST(JobPool, AFullQueueRefusesTheNewcomerOrTheNewestJobOfTheLargestClient) {
-  JobPool pool(1, 1h, nullptr, {.max_waiting = 3, .may_start = nullptr});
-  Gate gate;
-  Record ran;
-  Record refused;
-  auto start = [&](std::uint64_t client, std::string name) {
-    pool.Start(
-        pool.NewTicket(), client, [&ran, name] { ran.Add(name); }, nullptr,
-        [&refused, name] { refused.Add(name); });
-  };
-  std::promise<void> running;
-  pool.Start(
-      pool.NewTicket(), 9, [&] { running.set_value(), gate.Wait(); }, nullptr, nullptr);
-  ASSERT_EQ(running.get_future().wait_for(10s), std::future_status::ready);
-  start(1, "a1");
-  start(1, "a2");
-  start(1, "a3");
-  start(2, "b1");  // a holds 3, b none: a's newest makes room
-  start(3, "c1");  // a holds 2, c none: a's newest again
-  start(4, "d1");  // a holds 1 like b and c: the newcomer is refused
-  EXPECT_EQ(refused.entries(), (std::vector<std::string>{"a3", "a2", "d1"}));
-  gate.Open();
-  ASSERT_TRUE(Eventually([&] { return ran.entries().size() == 3; }));
-  EXPECT_EQ(ran.entries(), (std::vector<std::string>{"a1", "b1", "c1"}));
+TEST_F(FullQueueTest, RefusesTheNewcomerOrTheNewestJobOfTheLargestClient) {
+  Start(1, "a1");
+  Start(1, "a2");
+  Start(1, "a3");
+  Start(2, "b1");  // a holds 3, b none: a's newest makes room
+  Start(3, "c1");  // a holds 2, c none: a's newest again
+  Start(4, "d1");  // a holds 1 like b and c: the newcomer is refused
+  EXPECT_EQ(refused_.entries(), (std::vector<std::string>{"a3", "a2", "d1"}));
+  EXPECT_EQ(RunAll(3), (std::vector<std::string>{"a1", "b1", "c1"}));
 }
 
 // A resumed job's task is never the one taken out to make room: the job has
 // begun, and nothing would answer it. The largest client's newest new job goes
 // instead, or the newcomer when the client has none.
-TEST(JobPool, AFullQueueNeverRefusesAResumedJob) {
-  JobPool pool(1, 1h, nullptr, {.max_waiting = 3, .may_start = nullptr});
-  Gate gate;
-  Record ran;
-  Record refused;
-  auto start = [&](std::uint64_t client, std::string name) {
-    pool.Start(
-        pool.NewTicket(), client, [&ran, name] { ran.Add(name); }, nullptr,
-        [&refused, name] { refused.Add(name); });
-  };
-  std::promise<void> running;
-  pool.Start(
-      pool.NewTicket(), 9, [&] { running.set_value(), gate.Wait(); }, nullptr, nullptr);
-  ASSERT_EQ(running.get_future().wait_for(10s), std::future_status::ready);
-  start(1, "a1");
-  pool.Resume(
-      1, [&ran] { ran.Add("a resumed"); }, nullptr);
-  pool.Resume(
-      1, [&ran] { ran.Add("a resumed again"); }, nullptr);
-  start(2, "b1");  // a holds 3, b none: a1, a's one new job, makes room
-  start(3, "c1");  // a holds 2 resumed tasks and no new job: the newcomer goes
-  EXPECT_EQ(refused.entries(), (std::vector<std::string>{"a1", "c1"}));
-  gate.Open();
-  ASSERT_TRUE(Eventually([&] { return ran.entries().size() == 3; }));
-  EXPECT_EQ(ran.entries(), (std::vector<std::string>{"a resumed", "b1", "a resumed again"}));
+TEST_F(FullQueueTest, NeverRefusesAResumedJob) {
+  Start(1, "a1");
+  Resume(1, "a resumed");
+  Resume(1, "a resumed again");
+  Start(2, "b1");  // a holds 3, b none: a1, a's one new job, makes room
+  Start(3, "c1");  // a holds 2 resumed tasks and no new job: the newcomer goes
+  EXPECT_EQ(refused_.entries(), (std::vector<std::string>{"a1", "c1"}));
+  EXPECT_EQ(RunAll(3), (std::vector<std::string>{"a resumed", "b1", "a resumed again"}));
 }
 
 // While the admission holds new jobs back they wait, and a started job's task
